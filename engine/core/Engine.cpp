@@ -1,0 +1,596 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+
+#include "engine/core/Component.h"
+#include "engine/core/FieldCodec.h"
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+
+namespace engine {
+
+Engine::Engine(const EngineConfig& config)
+    : random_(config.seed),
+      screenWidth_(config.screenWidth),
+      screenHeight_(config.screenHeight),
+      refreshRate_(config.refreshRate) {
+  survivors_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad");
+  survivors_->alive_ = true;
+  frameList_.reserve(1024);
+  physicsList_.reserve(1024);
+}
+
+Engine::~Engine() {
+  if (active_) UnloadScene(active_);
+  if (survivors_) UnloadScene(survivors_);
+  for (auto& r : routines_)
+    if (r.coroutine) r.coroutine.destroy();
+  routines_.clear();
+  FreeGraveyard();
+}
+
+Log& Engine::GetLog() { return Log::Main(); }
+
+void Engine::SetScreenSize(int width, int height) {
+  screenWidth_ = width;
+  screenHeight_ = height;
+}
+
+void Engine::AddSystem(System* system) {
+  systems_.push_back(system);
+  std::stable_sort(systems_.begin(), systems_.end(), [](System* a, System* b) { return a->Order() < b->Order(); });
+}
+
+void Engine::RemoveSystem(System* system) {
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+// ---------------------------------------------------------------------------------------
+// Scenes
+
+bool Engine::LoadScene(std::string_view name, std::string* error,
+                       std::function<bool(Scene&, std::string&)> beforeCreate) {
+  if (sceneSource_ == nullptr || !sceneSource_->HasScene(name)) {
+    std::string msg = "unknown scene \"" + std::string(name) + "\"";
+    if (error != nullptr) *error = msg;
+    Log::Main().Error(msg);
+    return false;
+  }
+  if (inFrame_) {
+    pendingLoad_ = std::string(name);
+    return true;
+  }
+  return LoadSceneNow(std::string(name), error, beforeCreate);
+}
+
+bool Engine::LoadSceneNow(const std::string& name, std::string* error,
+                          const std::function<bool(Scene&, std::string&)>& beforeCreate) {
+  auto scene = std::make_unique<Scene>(*this, name);
+  std::string err;
+  bool ok = sceneSource_->Build(*this, *scene, err);
+  if (ok && beforeCreate) ok = beforeCreate(*scene, err);
+  if (!ok) {
+    Log::Main().Error(err);
+    if (error != nullptr) *error = err;
+    // The half-built scene never came to life: nothing ran, so it can simply go.
+    UnloadScene(scene);
+    return false;
+  }
+  if (active_) UnloadScene(active_);
+  active_ = std::move(scene);
+  for (System* s : systems_) s->OnSceneBuilt(*this, *active_);
+  active_->alive_ = true;
+  // Creation and activation of every active object, then every scene start.
+  for (size_t i = 0; i < active_->roots_.size(); ++i) BringToLife(*active_->roots_[i]);
+  RunSceneStarts();
+  return true;
+}
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name) {
+  auto op = std::make_shared<AsyncOperation>();
+  if (sceneSource_ == nullptr || !sceneSource_->HasScene(name)) {
+    Log::Main().Error("unknown scene \"" + std::string(name) + "\"");
+    op->isDone = true;
+    return op;
+  }
+  asyncLoad_ = std::make_unique<AsyncLoad>();
+  asyncLoad_->name = std::string(name);
+  asyncLoad_->operation = op;
+  asyncLoad_->framesLeft = 3;
+  return op;
+}
+
+void Engine::AdvanceAsyncLoad() {
+  if (!asyncLoad_) return;
+  AsyncLoad& load = *asyncLoad_;
+  --load.framesLeft;
+  if (load.framesLeft > 0) {
+    load.operation->progress = 0.9f * (1.0f - static_cast<float>(load.framesLeft) / 3.0f);
+    return;
+  }
+  auto op = load.operation;
+  std::string name = load.name;
+  asyncLoad_.reset();
+  LoadSceneNow(name, nullptr, {});
+  op->progress = 1.0f;
+  op->isDone = true;
+}
+
+void Engine::UnloadScene(std::unique_ptr<Scene>& scene) {
+  if (!scene) return;
+  if (scene->alive_)
+    for (System* s : systems_) s->OnSceneUnloading(*this, *scene);
+  for (auto& root : scene->roots_) DestroyNow(*root);
+  scene->alive_ = false;
+  PurgeStepLists();
+  for (auto& root : scene->roots_) graveyard_.push_back(std::move(root));
+  scene->roots_.clear();
+  if (!inFrame_) FreeGraveyard();
+  scene.reset();
+}
+
+void Engine::MarkSurvivesLoads(SceneObject& object) {
+  SceneObject* root = &object;
+  while (root->parent_ != nullptr) root = root->parent_;
+  if (&root->GetScene() == survivors_.get()) return;
+  Scene& from = root->GetScene();
+  auto it = std::find_if(from.roots_.begin(), from.roots_.end(), [&](const auto& p) { return p.get() == root; });
+  if (it == from.roots_.end()) return;
+  std::unique_ptr<SceneObject> owned = std::move(*it);
+  from.roots_.erase(it);
+  owned->survivesLoads_ = true;
+  owned->SetSceneRecursive(survivors_.get());
+  survivors_->roots_.push_back(std::move(owned));
+}
+
+// ---------------------------------------------------------------------------------------
+// Objects
+
+SceneObject* Engine::CreateObject(std::string name, SceneObject* parent, Scene* scene, bool live) {
+  Scene* target = parent != nullptr ? &parent->GetScene() : (scene != nullptr ? scene : active_.get());
+  if (target == nullptr) target = survivors_.get();
+  std::unique_ptr<SceneObject> object(new SceneObject(*this, *target, std::move(name)));
+  SceneObject* raw = object.get();
+  raw->parent_ = parent;
+  if (parent != nullptr)
+    parent->children_.push_back(std::move(object));
+  else
+    target->roots_.push_back(std::move(object));
+  if (live) raw->activeInHierarchy_ = parent != nullptr ? parent->activeInHierarchy_ : target->alive_;
+  return raw;
+}
+
+void Engine::BringToLife(SceneObject& root) {
+  bool parentLive = root.parent_ != nullptr ? root.parent_->activeInHierarchy_ : root.scene_->alive_;
+  root.RefreshActivity(parentLive);
+}
+
+SceneObject* Engine::Instantiate(const TemplateRef& ref, const Vec3& position, const Quat& rotation,
+                                 SceneObject* parent) {
+  if (ref.target == nullptr) {
+    Log::Main().Error("cannot clone an empty template reference");
+    return nullptr;
+  }
+  return Instantiate(*ref.target, position, rotation, parent);
+}
+
+SceneObject* Engine::Instantiate(const Template& t, const Vec3& position, const Quat& rotation,
+                                 SceneObject* parent) {
+  Scene* scene = parent != nullptr ? &parent->GetScene() : active_.get();
+  if (scene == nullptr) scene = survivors_.get();
+  std::string err;
+  SceneObject* object = t.Build(*this, *scene, parent, err);
+  if (object == nullptr) {
+    Log::Main().Error("cannot clone template " + t.Name() + ": " + err);
+    return nullptr;
+  }
+  object->SetPositionAndRotation(position, rotation);
+  if (scene->alive_) BringToLife(*object);
+  return object;
+}
+
+void Engine::Destroy(SceneObject* object, float delay) {
+  if (object == nullptr || object->destroyed_) return;
+  if (delay > 0) {
+    pendingDestroys_.push_back({Handle<SceneObject>(object), time_.time + delay});
+    return;
+  }
+  DestroyNow(*object);
+  // Detach from the hierarchy; freed at the end of the frame (or now, outside one).
+  SceneObject* parent = object->parent_;
+  auto& list = parent != nullptr ? parent->children_ : object->scene_->roots_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == object; });
+  if (it != list.end()) {
+    graveyard_.push_back(std::move(*it));
+    list.erase(it);
+  }
+  if (!inFrame_) FreeGraveyard();
+}
+
+void Engine::DestroyNow(SceneObject& object) {
+  if (object.destroyed_) return;
+  // Deactivation steps first (routines end), then the destruction steps, depth first.
+  object.destroyed_ = true;
+  object.RefreshActivity(false);
+  std::function<void(SceneObject&)> finish = [&](SceneObject& o) {
+    o.destroyed_ = true;
+    for (auto& c : o.components_) {
+      if (c->destroyed_) continue;
+      StopRoutinesOf(*c);
+      c->destroyed_ = true;
+      c->runnable_ = false;
+      if (c->created_) c->OnDestroy();
+      c->Retire();
+    }
+    for (auto& child : o.children_) finish(*child);
+    o.Retire();
+  };
+  finish(object);
+  frameListDirty_ = physicsListDirty_ = true;
+}
+
+void Engine::Destroy(Component* component) {
+  if (component == nullptr || component->destroyed_) return;
+  if (component->activeAndEnabled_) {
+    component->activeAndEnabled_ = false;
+    OnComponentRunnableChanged(*component);
+    component->OnDeactivate();
+  }
+  StopRoutinesOf(*component);
+  component->destroyed_ = true;
+  component->runnable_ = false;
+  if (component->created_) component->OnDestroy();
+  component->Retire();
+  frameListDirty_ = physicsListDirty_ = true;
+  auto& list = component->object_->components_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == component; });
+  if (it != list.end()) {
+    componentGraveyard_.push_back(std::move(*it));
+    list.erase(it);
+  }
+  if (!inFrame_) FreeGraveyard();
+}
+
+void Engine::RunPendingDestroys() {
+  if (pendingDestroys_.empty()) return;
+  for (size_t i = 0; i < pendingDestroys_.size();) {
+    if (pendingDestroys_[i].due <= time_.time + 1e-9) {
+      Handle<SceneObject> h = pendingDestroys_[i].object;
+      pendingDestroys_.erase(pendingDestroys_.begin() + static_cast<std::ptrdiff_t>(i));
+      if (SceneObject* o = h.Get()) Destroy(o, 0);
+    } else {
+      ++i;
+    }
+  }
+}
+
+void Engine::PurgeStepLists() {
+  auto gone = [](Component* c) { return c == nullptr || c->destroyed_; };
+  frameList_.erase(std::remove_if(frameList_.begin(), frameList_.end(), gone), frameList_.end());
+  physicsList_.erase(std::remove_if(physicsList_.begin(), physicsList_.end(), gone), physicsList_.end());
+  frameListDirty_ = physicsListDirty_ = false;
+}
+
+void Engine::FreeGraveyard() {
+  if (graveyard_.empty() && componentGraveyard_.empty()) return;
+  PurgeStepLists();
+  graveyard_.clear();
+  componentGraveyard_.clear();
+}
+
+static void FindTagIn(const SceneObject& o, std::string_view tag, std::vector<SceneObject*>* all,
+                      SceneObject*& first) {
+  if (o.IsDestroyed()) return;
+  if (o.ActiveInHierarchy() && o.HasTag(tag)) {
+    if (all == nullptr) {
+      first = const_cast<SceneObject*>(&o);
+      return;
+    }
+    all->push_back(const_cast<SceneObject*>(&o));
+  }
+  for (size_t i = 0; i < o.ChildCount(); ++i) {
+    FindTagIn(*o.Child(i), tag, all, first);
+    if (all == nullptr && first != nullptr) return;
+  }
+}
+
+SceneObject* Engine::FindWithTag(std::string_view tag) const {
+  SceneObject* first = nullptr;
+  for (const Scene* s : {active_.get(), survivors_.get()}) {
+    if (s == nullptr) continue;
+    for (const auto& root : s->roots_) {
+      FindTagIn(*root, tag, nullptr, first);
+      if (first != nullptr) return first;
+    }
+  }
+  return nullptr;
+}
+
+void Engine::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+  SceneObject* unused = nullptr;
+  for (const Scene* s : {active_.get(), survivors_.get()}) {
+    if (s == nullptr) continue;
+    for (const auto& root : s->roots_) FindTagIn(*root, tag, &out, unused);
+  }
+}
+
+void Engine::ForEachObject(const std::function<void(SceneObject&)>& visit) const {
+  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+    if (o.IsDestroyed()) return;
+    visit(o);
+    for (size_t i = 0; i < o.ChildCount(); ++i) walk(*o.Child(i));
+  };
+  for (const Scene* s : {active_.get(), survivors_.get()}) {
+    if (s == nullptr) continue;
+    for (const auto& root : s->roots_) walk(*root);
+  }
+}
+
+SceneObject* Engine::FindByName(std::string_view name) const {
+  SceneObject* found = nullptr;
+  ForEachObject([&](SceneObject& o) {
+    if (found == nullptr && o.Name() == name) found = &o;
+  });
+  return found;
+}
+
+SceneObject* Engine::FindByPath(std::string_view path) const {
+  if (active_)
+    if (SceneObject* o = active_->FindByPath(path)) return o;
+  return survivors_->FindByPath(path);
+}
+
+// ---------------------------------------------------------------------------------------
+// Lifecycle bookkeeping
+
+void Engine::OnComponentCreated(Component& c) {
+  frameList_.push_back(&c);
+  physicsList_.push_back(&c);
+}
+
+void Engine::QueueSceneStart(Component& c) {
+  if (c.startQueued_ || c.started_) return;
+  c.startQueued_ = true;
+  startQueue_.emplace_back(&c);
+}
+
+void Engine::OnComponentRunnableChanged(Component& c) {
+  c.runnable_ = c.activeAndEnabled_ && c.started_ && !c.destroyed_;
+}
+
+void Engine::RunSceneStarts() {
+  while (!startQueue_.empty()) {
+    startBatch_.swap(startQueue_);
+    for (const auto& h : startBatch_) {
+      Component* c = h.Get();
+      if (c == nullptr) continue;
+      c->startQueued_ = false;
+      if (c->started_ || !c->activeAndEnabled_) continue;  // queued again when it is enabled
+      c->started_ = true;
+      OnComponentRunnableChanged(*c);
+      c->OnSceneStart();
+    }
+    startBatch_.clear();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The frame
+
+void Engine::Frame(float unscaledDelta) {
+  inFrame_ = true;
+  ++time_.frameCount;
+  time_.unscaledDeltaTime = unscaledDelta;
+  time_.unscaledTime += unscaledDelta;
+  time_.deltaTime = unscaledDelta * time_.timeScale;
+  time_.time += time_.deltaTime;
+
+  if (!pendingLoad_.empty()) {
+    std::string name;
+    name.swap(pendingLoad_);
+    LoadSceneNow(name, nullptr, {});
+  }
+  AdvanceAsyncLoad();
+  RunSceneStarts();
+  for (System* s : systems_) s->OnFrameBegin(*this);
+  RunPhysicsSteps();
+  RunFrameSteps();
+  RunDelayedCalls();
+  ResumeRoutines(false);
+  for (System* s : systems_) s->OnFrameLate(*this);
+  for (System* s : systems_) s->OnRender(*this);
+  ResumeRoutines(true);
+  RunPendingDestroys();
+  CompactRoutines();
+  FreeGraveyard();
+  if (frameListDirty_ || physicsListDirty_) PurgeStepLists();
+  inFrame_ = false;
+}
+
+void Engine::RunPhysicsSteps() {
+  if (time_.deltaTime <= 0) return;
+  physicsAccumulator_ += time_.deltaTime;
+  const double step = Time::kPhysicsStep;
+  float frameDelta = time_.deltaTime;
+  while (physicsAccumulator_ >= step - 1e-7) {
+    physicsAccumulator_ -= step;
+    time_.inPhysicsStep = true;
+    time_.deltaTime = Time::kPhysicsStep;
+    size_t n = physicsList_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = physicsList_[i];
+      if (c == nullptr || !c->runnable_) continue;
+      c->OnPhysicsStep();
+      if (c->unusedSteps_ & Component::kPhysicsStep) {
+        physicsList_[i] = nullptr;
+        physicsListDirty_ = true;
+      }
+    }
+    for (System* s : systems_) s->OnPhysicsStep(*this, Time::kPhysicsStep);
+    time_.inPhysicsStep = false;
+    time_.deltaTime = frameDelta;
+  }
+}
+
+void Engine::RunFrameSteps() {
+  size_t n = frameList_.size();
+  Component* const* list = frameList_.data();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (c == nullptr || !c->runnable_) continue;
+    c->OnFrame();
+    if (c->unusedSteps_ & Component::kFrameStep) {
+      frameList_[i] = nullptr;
+      frameListDirty_ = true;
+    }
+    list = frameList_.data();  // a step may have added components
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Delayed calls
+
+void Engine::ScheduleCall(Component& target, std::string_view operation, float delay) {
+  const OperationInfo* op = target.Type() != nullptr ? target.Type()->FindOperation(operation) : nullptr;
+  if (op == nullptr) {
+    Log::Main().Error("cannot schedule " + std::string(operation) + ": no such operation on " +
+                      std::string(target.TypeName()) + " of " + target.Object().Path());
+    return;
+  }
+  if (op->takesArgument) {
+    Log::Main().Error("cannot schedule " + std::string(operation) + ": it takes an argument");
+    return;
+  }
+  calls_.push_back({Handle<Component>(&target), op, time_.time + delay, ++callSequence_});
+}
+
+void Engine::RunDelayedCalls() {
+  if (calls_.empty()) return;
+  dueCalls_.clear();
+  for (size_t i = 0; i < calls_.size();) {
+    if (calls_[i].due <= time_.time + 1e-9) {
+      dueCalls_.push_back(calls_[i]);
+      calls_[i] = calls_.back();
+      calls_.pop_back();
+    } else if (calls_[i].target.Get() == nullptr) {
+      calls_[i] = calls_.back();  // its component is gone: the call goes with it
+      calls_.pop_back();
+    } else {
+      ++i;
+    }
+  }
+  std::sort(dueCalls_.begin(), dueCalls_.end(), [](const DelayedCall& a, const DelayedCall& b) {
+    return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+  });
+  NoReferences ctx;
+  std::string err;
+  for (const DelayedCall& call : dueCalls_) {
+    Component* c = call.target.Get();
+    if (c == nullptr) continue;
+    call.operation->call(*c, Value(), ctx, err);
+  }
+  dueCalls_.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// Routines
+
+RoutineHandle Engine::StartRoutine(Component& owner, std::string_view name, Routine routine) {
+  Routine::Handle h = routine.Release();
+  if (!h) return {};
+  if (!owner.Object().ActiveInHierarchy() || owner.destroyed_) {
+    Log::Main().Warning("routine " + std::string(name) + " not started: " + owner.Object().Path() +
+                        " is inactive");
+    h.destroy();
+    return {};
+  }
+  std::uint32_t id = nextRoutineId_++;
+  routines_.push_back({id, std::string(name), Handle<Component>(&owner), h, time_.time, time_.frameCount, false, false});
+  ResumeRoutine(routines_.size() - 1);
+  return {id};
+}
+
+void Engine::ResumeRoutine(size_t index) {
+  routines_[index].running = true;
+  Routine::Handle h = routines_[index].coroutine;
+  h.resume();
+  RoutineEntry& e = routines_[index];  // the vector may have grown meanwhile
+  e.running = false;
+  if (h.done() || e.finished) {
+    h.destroy();
+    e.coroutine = nullptr;
+    e.finished = true;
+    routinesDirty_ = true;
+    return;
+  }
+  e.waitStart = time_.time;
+  e.waitFrame = time_.frameCount;
+}
+
+bool Engine::IsRoutineRunning(RoutineHandle handle) const {
+  for (const auto& e : routines_)
+    if (e.id == handle.id) return !e.finished;
+  return false;
+}
+
+void Engine::StopRoutine(RoutineHandle handle) {
+  for (auto& e : routines_) {
+    if (e.id != handle.id || e.finished) continue;
+    e.finished = true;
+    routinesDirty_ = true;
+    if (!e.running && e.coroutine) {
+      e.coroutine.destroy();
+      e.coroutine = nullptr;
+    }
+  }
+}
+
+void Engine::StopRoutinesOf(const Component& owner) {
+  for (auto& e : routines_) {
+    if (e.finished || e.owner.Get() != &owner) continue;
+    e.finished = true;
+    routinesDirty_ = true;
+    if (!e.running && e.coroutine) {
+      e.coroutine.destroy();
+      e.coroutine = nullptr;
+    }
+  }
+}
+
+void Engine::ResumeRoutines(bool endOfFrame) {
+  size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineEntry& e = routines_[i];
+    if (e.finished || e.running) continue;
+    if (e.owner.Get() == nullptr) {
+      StopRoutine({e.id});
+      continue;
+    }
+    const RoutineWait& w = e.coroutine.promise().wait;
+    bool ready = false;
+    switch (w.kind) {
+      case RoutineWait::Kind::EndOfFrame: ready = endOfFrame && e.waitFrame == time_.frameCount; break;
+      case RoutineWait::Kind::None:
+      case RoutineWait::Kind::NextFrame: ready = !endOfFrame && time_.frameCount > e.waitFrame; break;
+      case RoutineWait::Kind::Seconds: ready = !endOfFrame && time_.time + 1e-9 >= e.waitStart + w.seconds; break;
+      case RoutineWait::Kind::Until: ready = !endOfFrame && w.condition && w.condition(); break;
+      case RoutineWait::Kind::Async: ready = !endOfFrame && (!w.operation || w.operation->isDone); break;
+      case RoutineWait::Kind::Routine: ready = !endOfFrame && !IsRoutineRunning({w.routineId}); break;
+    }
+    if (ready) ResumeRoutine(i);
+  }
+  if (!endOfFrame) CompactRoutines();
+}
+
+void Engine::CompactRoutines() {
+  if (!routinesDirty_) return;
+  bool anyRunning = std::any_of(routines_.begin(), routines_.end(), [](const auto& e) { return e.running; });
+  if (anyRunning) return;
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& e) { return e.finished; }),
+                  routines_.end());
+  routinesDirty_ = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// The engine's one random generator (xoshiro128** seeded through splitmix64), so the
+// same seed gives the same draws on every platform and standard library.
+
+#include <cstdint>
+
+namespace engine {
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed = 1) { Seed(seed); }
+  void Seed(std::uint64_t seed);
+  std::uint64_t SeedValue() const { return seed_; }
+
+  std::uint32_t NextU32();
+  // Uniform float in [a, b], both ends included.
+  float Range(float a, float b);
+  // Uniform integer in [a, b), the maximum excluded; a when b <= a.
+  int Range(int a, int b);
+  // Uniform float in [0, 1].
+  float Value01();
+
+ private:
+  std::uint32_t s_[4];
+  std::uint64_t seed_ = 1;
+};
+
+}  // namespace engine
