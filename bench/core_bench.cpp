@@ -21,7 +21,6 @@ void BM_ComponentDispatch(benchmark::State& state) {
   engine.Frame(1.0f / 60);  // runs the scene starts; from here on only the steps
   for (auto _ : state) engine.Frame(1.0f / 60);
   state.SetItemsProcessed(state.iterations() * count);
-      static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ComponentDispatch)->Arg(10000);
 
