@@ -6,23 +6,52 @@ target_compile_options(backline_warnings INTERFACE
   -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
   -Werror)
 
-# All of our libraries register their component types from static initialisers,
-# so every object file has to reach the final link.
 set(BACKLINE_LIBRARIES "" CACHE INTERNAL "")
 
-# backline_library(NAME SOURCES... [DEPS ...])
+# backline_library(NAME SOURCES... [DEPS ...] [PRIVATE_DEPS ...])
+# Our libraries are object libraries: every executable links the object files of every
+# library it names and of all they depend on, so the registrations in static initialisers
+# are never dropped by the linker.
 function(backline_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} OBJECT ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE backline_warnings ${ARG_PRIVATE_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE backline_warnings)
+  # Private dependencies still have to reach the final link.
+  foreach(dep ${ARG_PRIVATE_DEPS})
+    target_link_libraries(${name} PRIVATE ${dep})
+    target_link_libraries(${name} INTERFACE $<LINK_ONLY:${dep}>)
+  endforeach()
+  set(ours "")
+  foreach(dep ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
+    if(dep MATCHES "^backline_")
+      list(APPEND ours ${dep})
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY BACKLINE_DEPS_${name} "${ours}")
   set(BACKLINE_LIBRARIES ${BACKLINE_LIBRARIES} ${name} CACHE INTERNAL "")
 endfunction()
 
-# Links the given libraries whole, so their registrations survive the linker.
+function(backline_closure out)
+  set(todo ${ARGN})
+  set(done "")
+  while(todo)
+    list(POP_FRONT todo lib)
+    if(lib IN_LIST done)
+      continue()
+    endif()
+    list(APPEND done ${lib})
+    get_property(deps GLOBAL PROPERTY BACKLINE_DEPS_${lib})
+    list(APPEND todo ${deps})
+  endwhile()
+  set(${out} ${done} PARENT_SCOPE)
+endfunction()
+
+# Links the given libraries, and the ones they depend on, into an executable.
 function(backline_link_whole target)
-  foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  backline_closure(libs ${ARGN})
+  foreach(lib ${libs})
+    target_link_libraries(${target} PRIVATE ${lib})
   endforeach()
 endfunction()
 

@@ -59,6 +59,7 @@ class Component : public Tracked {
  private:
   friend class Engine;
   friend class SceneObject;
+  friend class SceneBuilder;
   static constexpr unsigned char kFrameStep = 1, kPhysicsStep = 2;
 
   SceneObject* object_ = nullptr;

@@ -18,6 +18,7 @@ static float WrapDegrees(float d) {
   d = std::fmod(d, 360.0f);
   if (d < 0) d += 360.0f;
   if (d >= 360.0f - 1e-4f) d = 0;
+  d += 0.0f;  // no negative zero
   return d;
 }
 

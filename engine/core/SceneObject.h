@@ -132,6 +132,7 @@ class SceneObject : public Tracked {
  private:
   friend class Engine;
   friend class Scene;
+  friend class SceneBuilder;
   SceneObject(Engine& engine, Scene& scene, std::string name);
 
   void MarkTransformDirty();

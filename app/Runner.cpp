@@ -1,0 +1,218 @@
+#include "app/Runner.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/scene/ContentLibrary.h"
+#include "engine/scene/Dump.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kDefaultSeconds = 10;
+
+bool ParseNumber(const std::string& flag, const std::string& text, double& out, std::string& error) {
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(out)) {
+    error = flag + ": \"" + text + "\" is not a number";
+    return false;
+  }
+  return true;
+}
+
+bool ParseWhole(const std::string& flag, const std::string& text, long long& out, std::string& error) {
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || end == nullptr || *end != '\0' || errno == ERANGE) {
+    error = flag + ": \"" + text + "\" is not a whole number";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: backline [--headless] [options]\n"
+         "\n"
+         "  --headless            run without a window, at a fixed time step, and print a report\n"
+         "  --scene NAME          the scene to load (see content/scenes/scenes.json)\n"
+         "  --seed N              seed of the engine's random generator (default 1)\n"
+         "  --frames N            run N frames\n"
+         "  --seconds T           run T seconds of frames (default 10)\n"
+         "  --dt S                the fixed frame step in seconds (default 1/60)\n"
+         "  --prefs PATH          the preference store file (default $XDG_DATA_HOME/backline/prefs.db)\n"
+         "  --log FILE            also write the log to FILE\n"
+         "  --set 'Object/Path:Component.field=value'\n"
+         "                        override a field before the scene's creation steps (repeatable);\n"
+         "                        the value is JSON, or plain text for strings and value names\n"
+         "  --dump FILE           write the state of the loaded scene as JSON at the end\n"
+         "  --content DIR         the content folder (default: the one in the source tree)\n"
+         "  --quiet               print the report only\n"
+         "  --help                this text\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+  bool sawFrames = false, sawSeconds = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string flag = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = flag + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (flag == "--help" || flag == "-h") {
+      o.help = true;
+    } else if (flag == "--headless") {
+      o.headless = true;
+    } else if (flag == "--quiet") {
+      o.quiet = true;
+    } else if (flag == "--scene") {
+      if (!value(o.scene)) return false;
+    } else if (flag == "--seed") {
+      long long seed = 0;
+      if (!value(v) || !ParseWhole(flag, v, seed, error)) return false;
+      if (seed < 0) {
+        error = "--seed: must not be negative";
+        return false;
+      }
+      o.seed = static_cast<std::uint64_t>(seed);
+    } else if (flag == "--frames") {
+      if (!value(v) || !ParseWhole(flag, v, o.frames, error)) return false;
+      if (o.frames < 0) {
+        error = "--frames: must not be negative";
+        return false;
+      }
+      sawFrames = true;
+    } else if (flag == "--seconds") {
+      if (!value(v) || !ParseNumber(flag, v, o.seconds, error)) return false;
+      if (o.seconds < 0) {
+        error = "--seconds: must not be negative";
+        return false;
+      }
+      sawSeconds = true;
+    } else if (flag == "--dt") {
+      if (!value(v) || !ParseNumber(flag, v, o.dt, error)) return false;
+      if (o.dt <= 0 || o.dt > 1) {
+        error = "--dt: must be above 0 and at most 1 second";
+        return false;
+      }
+    } else if (flag == "--prefs") {
+      if (!value(o.prefsPath)) return false;
+    } else if (flag == "--log") {
+      if (!value(o.logPath)) return false;
+    } else if (flag == "--dump") {
+      if (!value(o.dumpPath)) return false;
+    } else if (flag == "--content") {
+      if (!value(o.contentDir)) return false;
+    } else if (flag == "--set") {
+      if (!value(v)) return false;
+      o.sets.push_back(v);
+    } else {
+      error = "unknown flag \"" + flag + "\"";
+      return false;
+    }
+  }
+  if (sawFrames && sawSeconds) {
+    error = "--frames and --seconds cannot be given together";
+    return false;
+  }
+  return true;
+}
+
+int RunHeadless(const Options& options) {
+  engine::Log& log = engine::Log::Main();
+  if (!options.logPath.empty() && !log.OpenFile(options.logPath)) return 2;
+  if (options.quiet) log.SetStderrMinimum(engine::LogLevel::Warning);
+
+  engine::ContentLibrary library;
+  std::string error;
+  std::string contentDir = options.contentDir.empty() ? BACKLINE_CONTENT_DIR : options.contentDir;
+  if (!library.Open(contentDir, error)) {
+    std::fprintf(stderr, "backline: %s\n", error.c_str());
+    return 1;
+  }
+  if (options.scene.empty()) {
+    std::fprintf(stderr, "backline: --scene is needed with --headless\n");
+    return 2;
+  }
+
+  std::unique_ptr<engine::PrefsStore> prefs =
+      engine::PrefsStore::Open(options.prefsPath.empty() ? engine::PrefsStore::DefaultPath() : options.prefsPath);
+
+  engine::EngineConfig config;
+  config.seed = options.seed;
+  engine::Engine engine(config);
+  engine.SetSceneSource(&library);
+  engine.SetService<engine::PrefsStore>(prefs.get());
+  engine.SetService<engine::ContentLibrary>(&library);
+
+  auto applySets = [&](engine::Scene& scene, std::string& err) {
+    for (const auto& s : options.sets)
+      if (!engine::ApplyFieldOverride(engine, scene, library, s, err)) return false;
+    return true;
+  };
+  if (!engine.LoadScene(options.scene, &error, applySets)) {
+    std::fprintf(stderr, "backline: %s\n", error.c_str());
+    return error.rfind("--set", 0) == 0 ? 2 : 1;
+  }
+
+  long long frames = options.frames;
+  if (frames < 0) {
+    double seconds = options.seconds >= 0 ? options.seconds : kDefaultSeconds;
+    frames = static_cast<long long>(std::llround(seconds / options.dt));
+  }
+  const float dt = static_cast<float>(options.dt);
+  double worstMs = 0, totalMs = 0;
+  for (long long i = 0; i < frames; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    engine.Frame(dt);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    totalMs += ms;
+    if (ms > worstMs) worstMs = ms;
+  }
+
+  if (!options.dumpPath.empty()) {
+    std::ofstream out(options.dumpPath, std::ios::binary | std::ios::trunc);
+    out << engine::ToJson(engine::DumpState(engine)) << "\n";
+    if (!out) {
+      std::fprintf(stderr, "backline: cannot write the dump to %s\n", options.dumpPath.c_str());
+      return 1;
+    }
+  }
+
+  int objects = 0, active = 0, components = 0;
+  engine.ForEachObject([&](engine::SceneObject& o) {
+    ++objects;
+    if (o.ActiveInHierarchy()) ++active;
+    components += static_cast<int>(o.Components().size());
+  });
+  int routines = 0;
+  for (const auto& r : engine.Routines())
+    if (!r.finished) ++routines;
+  std::printf("scene %s: %lld frames, %.3f s of game time (seed %llu, step %.6f s)\n",
+              engine.ActiveScene()->Name().c_str(), frames, engine.GameTime(),
+              static_cast<unsigned long long>(options.seed), options.dt);
+  std::printf("objects %d (%d active), components %d, delayed calls %zu, routines %d\n", objects, active,
+              components, engine.PendingCalls().size(), routines);
+  std::printf("frame time: mean %.4f ms, worst %.4f ms\n", frames > 0 ? totalMs / static_cast<double>(frames) : 0.0,
+              worstMs);
+  log.CloseFile();
+  return 0;
+}
+
+}  // namespace app

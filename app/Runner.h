@@ -1,0 +1,32 @@
+#pragma once
+// The command line of `backline` and the headless runner.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  bool help = false;
+  std::string scene;
+  std::uint64_t seed = 1;
+  long long frames = -1;  // -1: by --seconds, or the default length
+  double seconds = -1;
+  double dt = 1.0 / 60.0;
+  std::string prefsPath;  // empty: the default location
+  std::string logPath;
+  std::string dumpPath;
+  std::string contentDir;
+  std::vector<std::string> sets;
+  bool quiet = false;
+};
+
+// Parses argv; false with a message naming the flag when something is wrong.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+std::string Usage();
+// Runs a scene headless and prints the report; the process exit code.
+int RunHeadless(const Options& options);
+
+}  // namespace app
