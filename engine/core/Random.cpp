@@ -35,11 +35,12 @@ std::uint32_t Random::NextU32() {
   return result;
 }
 
-float Random::Value01() {
-  // 24 random bits over 2^24 - 1 steps: 0 and 1 are both reachable.
-  std::uint32_t bits = NextU32() >> 8;
-  return static_cast<float>(bits) / static_cast<float>(0xFFFFFF);
+float Random::UnitFromBits(std::uint32_t bits) {
+  // The top 24 bits over 2^24 - 1 steps: 0 and 1 are both reachable.
+  return static_cast<float>(bits >> 8) / static_cast<float>(0xFFFFFF);
 }
+
+float Random::Value01() { return UnitFromBits(NextU32()); }
 
 float Random::Range(float a, float b) {
   float t = Value01();

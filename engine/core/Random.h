@@ -19,6 +19,8 @@ class Random {
   int Range(int a, int b);
   // Uniform float in [0, 1].
   float Value01();
+  // How 32 raw bits become a float in [0, 1]: all zeros give 0 and all ones give 1.
+  static float UnitFromBits(std::uint32_t bits);
 
  private:
   std::uint32_t s_[4];

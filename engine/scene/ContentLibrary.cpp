@@ -435,15 +435,22 @@ bool ContentLibrary::Open(const std::string& contentDir, std::string& error) {
   return true;
 }
 
-bool ContentLibrary::HasScene(std::string_view name) const { return sceneFiles_.find(name) != sceneFiles_.end(); }
+bool ContentLibrary::HasScene(std::string_view name) const {
+  return sceneFiles_.find(name) != sceneFiles_.end() || sceneTexts_.find(name) != sceneTexts_.end();
+}
+
+void ContentLibrary::AddSceneText(const std::string& name, std::string text) { sceneTexts_[name] = std::move(text); }
 
 std::vector<std::string> ContentLibrary::SceneNames() const {
   std::vector<std::string> names;
   for (const auto& [name, file] : sceneFiles_) names.push_back(name);
+  for (const auto& [name, text] : sceneTexts_) names.push_back(name);
   return names;
 }
 
 bool ContentLibrary::Build(Engine& engine, Scene& scene, std::string& error) {
+  if (auto mem = sceneTexts_.find(scene.Name()); mem != sceneTexts_.end())
+    return BuildFromText(engine, scene, mem->second, "scene " + scene.Name(), error);
   auto it = sceneFiles_.find(scene.Name());
   if (it == sceneFiles_.end()) {
     error = "unknown scene \"" + scene.Name() + "\"";

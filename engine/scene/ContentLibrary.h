@@ -32,6 +32,8 @@ class ContentLibrary final : public SceneSource {
   // Builds a scene from JSON text (tests and tools); `label` names it in messages.
   bool BuildFromText(Engine& engine, Scene& scene, std::string_view text, const std::string& label,
                      std::string& error);
+  // Adds a scene held in memory under a name (tests and tools).
+  void AddSceneText(const std::string& name, std::string text);
   // Adds a template from JSON text under a name (tests and tools).
   bool AddTemplate(const std::string& name, std::string_view text, std::string& error);
   // A template by name, loaded on first use; nullptr and a message for an unknown or broken one.
@@ -42,6 +44,7 @@ class ContentLibrary final : public SceneSource {
   friend class SceneBuilder;
   std::string contentDir_;
   std::map<std::string, std::string, std::less<>> sceneFiles_;     // scene name -> file path
+  std::map<std::string, std::string, std::less<>> sceneTexts_;     // scene name -> JSON (in memory)
   std::map<std::string, std::string, std::less<>> templateFiles_;  // template name -> file path
   std::map<std::string, std::unique_ptr<FileTemplate>, std::less<>> templates_;
 };

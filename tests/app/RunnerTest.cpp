@@ -1,0 +1,108 @@
+// The headless runner as a player's tools use it: flags, exit codes, the dump.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/core/Value.h"
+
+namespace {
+
+struct RunResult {
+  int exitCode;
+  std::string output;  // stdout and stderr together
+};
+
+RunResult Backline(const std::string& args) {
+  std::string dir = testing::TempDir();
+  std::string command = std::string(BACKLINE_BINARY) + " " + args + " --prefs " + dir + "runner_prefs.db 2>&1";
+  RunResult run{-1, ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(Runner, SameSeedGivesTheSameDumpAndAnotherSeedAnother) {
+  std::string dir = testing::TempDir();
+  std::string base = "--headless --scene Sandbox --seconds 10 --quiet --dump " + dir;
+  ASSERT_EQ(Backline(base + "a.json --seed 5").exitCode, 0);
+  ASSERT_EQ(Backline(base + "b.json --seed 5").exitCode, 0);
+  ASSERT_EQ(Backline(base + "c.json --seed 6").exitCode, 0);
+  std::string a = ReadFile(dir + "a.json");
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, ReadFile(dir + "b.json"));
+  EXPECT_NE(a, ReadFile(dir + "c.json"));
+  engine::Value dump;
+  std::string error;
+  ASSERT_TRUE(engine::ParseJson(a, dump, error)) << error;
+  EXPECT_EQ(dump["clock"]["frameCount"].AsInt(), 600);
+  EXPECT_EQ(dump["scene"].AsString(), "Sandbox");
+  EXPECT_FALSE(dump["routines"].AsList().empty());
+  EXPECT_FALSE(dump["delayedCalls"].AsList().empty());
+}
+
+TEST(Runner, SetChangesAFieldBeforeTheSceneStarts) {
+  std::string dir = testing::TempDir();
+  RunResult run = Backline("--headless --scene Sandbox --frames 1 --quiet --set 'Fan:Spinner.degreesPerSecond=0' --dump " +
+                     dir + "set.json");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(ReadFile(dir + "set.json").find("\"degreesPerSecond\": 0.0"), std::string::npos);
+}
+
+TEST(Runner, BadInputGivesAClearMessageAndANonZeroExit) {
+  struct Case {
+    const char* args;
+    int exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--headless --scene NoSuchScene --frames 1", 1, "unknown scene \"NoSuchScene\""},
+      {"--headless --scene Sandbox --frames ten", 2, "--frames: \"ten\" is not a whole number"},
+      {"--headless --scene Sandbox --dt 0", 2, "--dt: must be above 0"},
+      {"--headless --scene Sandbox --frames 1 --seconds 1", 2, "cannot be given together"},
+      {"--headless --bogus", 2, "unknown flag \"--bogus\""},
+      {"--headless --scene", 2, "--scene needs a value"},
+      {"--headless --scene Sandbox --frames 1 --set 'Fan:Spinner.speed=1'", 2, "Spinner has no field \"speed\""},
+      {"--headless --scene Sandbox --frames 1 --content /nonexistent", 1, "cannot be read"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = Backline(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << "\n" << run.output;
+  }
+  RunResult help = Backline("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* flag : {"--headless", "--scene", "--seed", "--frames", "--seconds", "--dt", "--prefs", "--log",
+                           "--set", "--dump"})
+    EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
+}
+
+TEST(Runner, ABrokenSceneFileFailsTheRunWithItsMessage) {
+  std::string dir = testing::TempDir() + "broken_content";
+  std::string cmd = "rm -rf " + dir + " && mkdir -p " + dir + "/scenes && printf '%s' '{\"scenes\": {\"Bad\": \"bad.json\"}}' > " +
+                    dir + "/scenes/scenes.json && printf '%s' '{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Nope\"}]}]}' > " +
+                    dir + "/scenes/bad.json";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  RunResult run = Backline("--headless --scene Bad --frames 1 --content " + dir);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("bad.json: A: unknown component type \"Nope\""), std::string::npos) << run.output;
+}
+
+}  // namespace

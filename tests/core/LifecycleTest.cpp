@@ -1,0 +1,262 @@
+// The order of the lifecycle steps, routines and delayed calls, and how scene loads treat them.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/core/SceneObject.h"
+#include "engine/scene/ContentLibrary.h"
+#include "tests/core/Recorder.h"
+
+using testing_support::Journal;
+using testing_support::Recorder;
+
+BACKLINE_COMPONENT(Recorder) {
+  type.Field("label", &Recorder::label);
+  type.Field("recordFrames", &Recorder::recordFrames);
+  type.Operation("Ping", &Recorder::Ping);
+}
+
+namespace {
+
+constexpr float kStep = 1.0f / 60;
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Journal().clear();
+    engine.SetSceneSource(&library);
+  }
+  void Load(const std::string& name, const std::string& text) {
+    library.AddSceneText(name, text);
+    std::string error;
+    ASSERT_TRUE(engine.LoadScene(name, &error)) << error;
+  }
+  Recorder* RecorderOn(const std::string& path) { return engine.FindByPath(path)->FindComponent<Recorder>(); }
+
+  engine::LogCapture log;
+  engine::ContentLibrary library;
+  engine::Engine engine;
+};
+
+const char* kTwoObjects = R"({"objects": [
+  {"name": "A", "components": [{"type": "Recorder", "fields": {"label": "A"}}],
+   "children": [{"name": "Hidden", "active": false,
+                 "components": [{"type": "Recorder", "fields": {"label": "H"}}]}]},
+  {"name": "B", "components": [{"type": "Recorder", "fields": {"label": "B"}}]}
+]})";
+
+TEST_F(Lifecycle, LoadRunsEveryCreationBeforeAnySceneStartAndSkipsInactiveObjects) {
+  Load("Two", kTwoObjects);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"A:create", "A:activate", "B:create", "B:activate", "A:start",
+                                                 "B:start"}));
+}
+
+TEST_F(Lifecycle, ObjectInactiveAtLoadIsCreatedOnActivationAndStartsNextFrame) {
+  Load("Two", kTwoObjects);
+  engine.Frame(kStep);
+  Journal().clear();
+  engine.FindByPath("A/Hidden")->SetActive(true);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"H:create", "H:activate"}));
+  engine.Frame(kStep);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"H:create", "H:activate", "H:start"}));
+  // A second activation neither creates nor starts it again.
+  Journal().clear();
+  engine.FindByPath("A/Hidden")->SetActive(false);
+  engine.FindByPath("A/Hidden")->SetActive(true);
+  engine.Frame(kStep);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"H:deactivate", "H:activate"}));
+}
+
+TEST_F(Lifecycle, DeactivatingAParentDeactivatesItsChildrenAndDisabledComponentsSkipSteps) {
+  Load("Two", R"({"objects": [{"name": "P", "components": [{"type": "Recorder", "fields": {"label": "P"}}],
+      "children": [{"name": "C", "components": [{"type": "Recorder", "fields": {"label": "C", "recordFrames": true}}]},
+                   {"name": "D", "components": [{"type": "Recorder", "enabled": false,
+                                                 "fields": {"label": "D", "recordFrames": true}}]}]}]})");
+  engine.Frame(kStep);
+  EXPECT_EQ(Journal().back(), "C:frame");
+  EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "D:start"), 0) << "disabled: no scene start yet";
+  Journal().clear();
+  engine.FindByPath("P")->SetActive(false);
+  EXPECT_FALSE(engine.FindByPath("P/C")->ActiveInHierarchy());
+  EXPECT_TRUE(engine.FindByPath("P/C")->ActiveSelf());
+  engine.Frame(kStep);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"P:deactivate", "C:deactivate"}));
+  Journal().clear();
+  engine.FindByPath("P")->SetActive(true);
+  RecorderOn("P/D")->SetEnabled(true);
+  engine.Frame(kStep);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"P:activate", "C:activate", "D:activate", "D:start", "C:frame",
+                                                 "D:frame"}));
+}
+
+// A component whose routine counts frames and seconds.
+class Counter : public engine::Component {
+ public:
+  int frames = 0;
+  int seconds = 0;
+  bool finished = false;
+  engine::Routine CountFrames() {
+    while (true) {
+      co_await engine::NextFrame();
+      ++frames;
+    }
+  }
+  engine::Routine CountSeconds() {
+    for (int i = 0; i < 3; ++i) {
+      co_await engine::WaitSeconds(1.0f);
+      ++seconds;
+    }
+    finished = true;
+  }
+};
+
+TEST_F(Lifecycle, DeactivationEndsRoutinesButNotDelayedCalls) {
+  Load("One", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "fields": {"label": "A"}}]}]})");
+  engine::SceneObject* a = engine.FindByPath("A");
+  auto* counter = a->AddComponent<Counter>();
+  counter->StartRoutine("CountFrames", counter->CountFrames());
+  RecorderOn("A")->CallLater("Ping", 0.5f);
+  for (int i = 0; i < 10; ++i) engine.Frame(kStep);
+  EXPECT_EQ(counter->frames, 10);
+  a->SetActive(false);
+  EXPECT_TRUE(engine.Routines().empty() || engine.Routines().front().finished);
+  for (int i = 0; i < 30; ++i) engine.Frame(kStep);
+  EXPECT_EQ(counter->frames, 10) << "the routine ended with its object's deactivation";
+  EXPECT_EQ(Journal().back(), "A:ping") << "the delayed call still ran on the inactive object";
+  a->SetActive(true);
+  engine.Frame(kStep);
+  EXPECT_EQ(counter->frames, 10) << "reactivation does not bring the routine back";
+}
+
+TEST_F(Lifecycle, RoutinesWaitOnScaledTimeAndStopThroughTheirHandle) {
+  Load("One", R"({"objects": [{"name": "A"}]})");
+  auto* counter = engine.FindByPath("A")->AddComponent<Counter>();
+  engine::RoutineHandle seconds = counter->StartRoutine("CountSeconds", counter->CountSeconds());
+  engine::RoutineHandle frames = counter->StartRoutine("CountFrames", counter->CountFrames());
+  for (int i = 0; i < 60; ++i) engine.Frame(kStep);
+  EXPECT_EQ(counter->seconds, 1);
+  counter->StopRoutine(frames);
+  int framesAtStop = counter->frames;
+  engine.SetTimeScale(0);
+  for (int i = 0; i < 600; ++i) engine.Frame(kStep);
+  EXPECT_EQ(counter->seconds, 1) << "waits stand still at time scale 0";
+  EXPECT_EQ(counter->frames, framesAtStop);
+  EXPECT_TRUE(engine.IsRoutineRunning(seconds));
+  engine.SetTimeScale(1);
+  for (int i = 0; i < 121; ++i) engine.Frame(kStep);
+  EXPECT_TRUE(counter->finished);
+  EXPECT_FALSE(engine.IsRoutineRunning(seconds));
+}
+
+TEST_F(Lifecycle, DelayedCallsAreDroppedWithTheirComponentOrScene) {
+  Load("One", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "fields": {"label": "A"}}]},
+                              {"name": "B", "components": [{"type": "Recorder", "fields": {"label": "B"}}]}]})");
+  RecorderOn("A")->CallLater("Ping", 0.1f);
+  RecorderOn("B")->CallLater("Ping", 0.1f);
+  engine.Destroy(RecorderOn("A"));
+  for (int i = 0; i < 12; ++i) engine.Frame(kStep);
+  EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "A:ping"), 0);
+  EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "B:ping"), 1);
+
+  RecorderOn("B")->CallLater("Ping", 0.1f);
+  Load("Other", R"({"objects": []})");
+  for (int i = 0; i < 12; ++i) engine.Frame(kStep);
+  EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "B:ping"), 1);
+  EXPECT_TRUE(engine.PendingCalls().empty());
+}
+
+TEST_F(Lifecycle, UnknownDelayedOperationIsAnErrorNotACrash) {
+  Load("One", R"({"objects": [{"name": "A", "components": [{"type": "Recorder"}]}]})");
+  RecorderOn("A")->CallLater("NoSuchThing", 0.1f);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "NoSuchThing"));
+  EXPECT_TRUE(engine.PendingCalls().empty());
+}
+
+TEST_F(Lifecycle, DestroyAtOnceEmptiesHandlesAndAfterADelayWaitsOnScaledTime) {
+  Load("One", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "fields": {"label": "A"}}]},
+                              {"name": "B", "components": [{"type": "Recorder", "fields": {"label": "B"}}]}]})");
+  engine::Handle<engine::SceneObject> a(engine.FindByPath("A"));
+  engine::Handle<Recorder> b(RecorderOn("B"));
+  engine.Destroy(a.Get());
+  EXPECT_FALSE(a) << "a destroyed object reads as gone at once";
+  EXPECT_EQ(Journal().back(), "A:destroy");
+  engine.Destroy(&b->Object(), 1.0f);
+  engine.SetTimeScale(0);
+  for (int i = 0; i < 120; ++i) engine.Frame(kStep);
+  EXPECT_TRUE(b) << "a delayed destroy waits on scaled time";
+  engine.SetTimeScale(1);
+  for (int i = 0; i < 61; ++i) engine.Frame(kStep);
+  EXPECT_FALSE(b);
+  EXPECT_EQ(engine.FindByPath("B"), nullptr);
+}
+
+TEST_F(Lifecycle, ObjectsMarkedToSurviveLoadsStay) {
+  Load("One", R"({"objects": [{"name": "Keeper", "components": [{"type": "Recorder", "fields": {"label": "K"}}]},
+                              {"name": "Other", "components": [{"type": "Recorder", "fields": {"label": "O"}}]}]})");
+  engine.MarkSurvivesLoads(*engine.FindByPath("Keeper"));
+  engine::Handle<engine::SceneObject> other(engine.FindByPath("Other"));
+  Journal().clear();
+  Load("Two", R"({"objects": [{"name": "New"}]})");
+  EXPECT_FALSE(other);
+  ASSERT_NE(engine.FindByPath("Keeper"), nullptr);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"O:deactivate", "O:destroy"}));
+  EXPECT_EQ(engine.ActiveScene()->Name(), "Two");
+}
+
+TEST_F(Lifecycle, LoadRequestedInsideAFrameHappensAtTheStartOfTheNext) {
+  Load("One", R"({"objects": [{"name": "A"}]})");
+  library.AddSceneText("Two", R"({"objects": [{"name": "B"}]})");
+  class Loader : public engine::Component {
+   public:
+    void OnFrame() override {
+      if (!asked) GetEngine().LoadScene("Two");
+      asked = true;
+    }
+    bool asked = false;
+  };
+  engine.FindByPath("A")->AddComponent<Loader>();
+  engine.Frame(kStep);
+  EXPECT_EQ(engine.ActiveScene()->Name(), "One");
+  engine.Frame(kStep);
+  EXPECT_EQ(engine.ActiveScene()->Name(), "Two");
+  EXPECT_NE(engine.FindByPath("B"), nullptr);
+}
+
+TEST_F(Lifecycle, AsynchronousLoadReportsProgressOverFrames) {
+  Load("One", R"({"objects": [{"name": "A"}]})");
+  library.AddSceneText("Two", R"({"objects": [{"name": "B"}]})");
+  auto op = engine.LoadSceneAsync("Two");
+  std::vector<float> progress;
+  while (!op->isDone) {
+    EXPECT_EQ(engine.ActiveScene()->Name(), "One");
+    engine.Frame(kStep);
+    progress.push_back(op->progress);
+    ASSERT_LT(progress.size(), 10u);
+  }
+  EXPECT_GT(progress.size(), 1u);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+  EXPECT_EQ(engine.ActiveScene()->Name(), "Two");
+}
+
+TEST_F(Lifecycle, FindsObjectsByTagNamePathAndComponentsAcrossTheHierarchy) {
+  Load("One", R"({"objects": [
+    {"name": "Player", "tag": "Player", "components": [{"type": "Recorder", "fields": {"label": "root"}}],
+     "children": [{"name": "Holder", "children": [
+        {"name": "Gun", "active": false, "components": [{"type": "Recorder", "fields": {"label": "gun"}}]}]}]},
+    {"name": "Off", "tag": "GameController", "active": false}]})");
+  engine::SceneObject* holder = engine.FindByPath("Player/Holder");
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(engine.FindWithTag("Player")->Name(), "Player");
+  EXPECT_EQ(engine.FindWithTag("GameController"), nullptr) << "tags find active objects only";
+  EXPECT_EQ(engine.FindByName("Gun")->Path(), "Player/Holder/Gun");
+  EXPECT_EQ(holder->FindComponentUpward<Recorder>()->label, "root");
+  EXPECT_EQ(holder->FindComponentDownward<Recorder>(), nullptr);
+  EXPECT_EQ(holder->FindComponentDownward<Recorder>(true)->label, "gun");
+  std::vector<Recorder*> all;
+  engine.FindByPath("Player")->FindComponentsDownward<Recorder>(all, true);
+  EXPECT_EQ(all.size(), 2u);
+}
+
+}  // namespace
