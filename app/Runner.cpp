@@ -188,7 +188,13 @@ int RunHeadless(const Options& options) {
 
   if (!options.dumpPath.empty()) {
     std::ofstream out(options.dumpPath, std::ios::binary | std::ios::trunc);
-    out << engine::ToJson(engine::DumpState(engine)) << "\n";
+    engine::Value dump = engine::DumpState(engine);
+    engine::Value stored = engine::Value::MakeMap();
+    prefs->ForEach([&](std::string_view key, bool isFloat, std::int32_t i, float f) {
+      stored[key] = isFloat ? engine::Value(f) : engine::Value(i);
+    });
+    dump["prefs"] = std::move(stored);
+    out << engine::ToJson(dump) << "\n";
     if (!out) {
       std::fprintf(stderr, "backline: cannot write the dump to %s\n", options.dumpPath.c_str());
       return 1;
