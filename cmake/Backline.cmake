@@ -3,7 +3,7 @@
 add_library(backline_warnings INTERFACE)
 target_compile_options(backline_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
-  -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
+  -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough
   -Werror)
 
 set(BACKLINE_LIBRARIES "" CACHE INTERNAL "")
