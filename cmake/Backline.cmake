@@ -4,7 +4,9 @@ add_library(backline_warnings INTERFACE)
 target_compile_options(backline_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
   -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough
-  -Werror)
+  -Werror
+  # GCC 12's flow warnings misfire inside the standard library at -O3.
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release>>:-Wno-restrict -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
 
 set(BACKLINE_LIBRARIES "" CACHE INTERNAL "")
 

@@ -29,7 +29,7 @@ static Value DumpObject(const SceneObject& o) {
     if (c->Type() == nullptr) continue;
     std::string key = c->Type()->name;
     int n = seen[key]++;
-    if (n > 0) key += "#" + std::to_string(n);
+    if (n > 0) key.append("#").append(std::to_string(n));
     Value values = Value::MakeMap();
     values["enabled"] = Value(c->Enabled());
     fields.clear();
