@@ -13,7 +13,7 @@ class SceneObject;
 
 class Scene {
  public:
-  Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+  Scene(Engine& engine, std::string name);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
