@@ -211,12 +211,18 @@ void Engine::Destroy(SceneObject* object, float delay) {
 
 void Engine::DestroyNow(SceneObject& object) {
   if (object.destroyed_) return;
+  // Mark the whole tree first: a destruction step that destroys a sibling or a component of
+  // the tree then finds it already on its way out and leaves the hierarchy alone.
+  std::function<void(SceneObject&)> mark = [&](SceneObject& o) {
+    o.destroyed_ = true;
+    for (size_t i = 0; i < o.children_.size(); ++i) mark(*o.children_[i]);
+  };
+  mark(object);
   // Deactivation steps first (routines end), then the destruction steps, depth first.
-  object.destroyed_ = true;
   object.RefreshActivity(false);
   std::function<void(SceneObject&)> finish = [&](SceneObject& o) {
-    o.destroyed_ = true;
-    for (auto& c : o.components_) {
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+      Component* c = o.components_[i].get();
       if (c->destroyed_) continue;
       StopRoutinesOf(*c);
       c->destroyed_ = true;
@@ -224,7 +230,7 @@ void Engine::DestroyNow(SceneObject& object) {
       if (c->created_) c->OnDestroy();
       c->Retire();
     }
-    for (auto& child : o.children_) finish(*child);
+    for (size_t i = 0; i < o.children_.size(); ++i) finish(*o.children_[i]);
     o.Retire();
   };
   finish(object);
@@ -233,6 +239,7 @@ void Engine::DestroyNow(SceneObject& object) {
 
 void Engine::Destroy(Component* component) {
   if (component == nullptr || component->destroyed_) return;
+  if (component->object_->destroyed_) return;  // goes with its object
   if (component->activeAndEnabled_) {
     component->activeAndEnabled_ = false;
     OnComponentRunnableChanged(*component);

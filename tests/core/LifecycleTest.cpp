@@ -260,3 +260,29 @@ TEST_F(Lifecycle, FindsObjectsByTagNamePathAndComponentsAcrossTheHierarchy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Destroys another object of the same tree from its own destruction step.
+class Wrecker : public engine::Component {
+ public:
+  engine::Handle<engine::SceneObject> victim;
+  void OnDestroy() override {
+    if (engine::SceneObject* v = victim.Get()) GetEngine().Destroy(v);
+  }
+};
+
+TEST_F(Lifecycle, DestructionStepsMayDestroyOtherObjectsOfTheDyingTree) {
+  Load("One", R"({"objects": [{"name": "Root", "children": [{"name": "A"}, {"name": "B",
+      "components": [{"type": "Recorder", "fields": {"label": "B"}}]}, {"name": "C"}]}]})");
+  engine::SceneObject* root = engine.FindByPath("Root");
+  auto* wrecker = engine.FindByPath("Root/A")->AddComponent<Wrecker>();
+  wrecker->victim = engine::Handle<engine::SceneObject>(engine.FindByPath("Root/C"));
+  engine.FindByPath("Root/B")->AddComponent<Wrecker>()->victim = engine::Handle<engine::SceneObject>(root);
+  engine.Destroy(root);
+  EXPECT_EQ(engine.FindByPath("Root"), nullptr);
+  EXPECT_EQ(Journal().back(), "B:destroy");
+  Load("Two", R"({"objects": []})");  // a scene unload runs the same steps
+}
+
+}  // namespace
