@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/TouchInput.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/scene/Dump.h"
@@ -58,6 +59,16 @@ std::string Usage() {
          "                        the value is JSON, or plain text for strings and value names\n"
          "  --dump FILE           write the state of the loaded scene as JSON at the end\n"
          "  --content DIR         the content folder (default: the one in the source tree)\n"
+         "  --input FILE          play an input script (timed touches, taps, swipes, presses of UI objects)\n"
+         "  --system-language TAG the device language the localization starts from (\"fr\", \"de_DE\")\n"
+         "  --ads-config FILE     the ad service's game ids and placements (default content/services/ads.json)\n"
+         "  --ad-game-id PLATFORM=ID  replace a platform's ad game id\n"
+         "  --ad-ready-delay S|never  seconds until test videos are ready, or never\n"
+         "  --ad-result finished|skipped|failed  how shown test videos end\n"
+         "  --ad-error MSG        every video show fails at once with this message\n"
+         "  --games-config FILE   the game service's identifiers (default content/services/games.json)\n"
+         "  --games-store FILE    where scores and achievements are kept (default: beside the preferences)\n"
+         "  --sign-in accept|decline|fail|wait  how the sign-in prompt is answered\n"
          "  --quiet               print the report only\n"
          "  --help                this text\n";
 }
@@ -122,6 +133,35 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (flag == "--set") {
       if (!value(v)) return false;
       o.sets.push_back(v);
+    } else if (flag == "--input") {
+      if (!value(o.inputPath)) return false;
+    } else if (flag == "--system-language") {
+      if (!value(v)) return false;
+      engine::LocalizationConfig l10n;
+      if (!engine::ParseSystemLanguage(v, l10n, error)) return false;
+      o.host.systemLanguage = l10n.systemLanguage;
+      o.host.readLanguageEnvironment = false;
+    } else if (flag == "--ads-config") {
+      if (!value(o.host.adsConfigPath)) return false;
+    } else if (flag == "--ad-game-id") {
+      if (!value(v)) return false;
+      if (v.find('=') == std::string::npos) {
+        error = "--ad-game-id: expects PLATFORM=ID";
+        return false;
+      }
+      o.adGameIds.push_back(v);
+    } else if (flag == "--ad-ready-delay") {
+      if (!value(v) || !engine::ParseAdReadyDelay(v, o.host.adScript, error)) return false;
+    } else if (flag == "--ad-result") {
+      if (!value(v) || !engine::ParseAdResult(v, o.host.adScript, error)) return false;
+    } else if (flag == "--ad-error") {
+      if (!value(v) || !engine::ParseAdError(v, o.host.adScript, error)) return false;
+    } else if (flag == "--games-config") {
+      if (!value(o.host.gamesConfigPath)) return false;
+    } else if (flag == "--games-store") {
+      if (!value(o.host.gamesStorePath)) return false;
+    } else if (flag == "--sign-in") {
+      if (!value(v) || !engine::ParseSignInAnswer(v, o.host.signInAnswer, error)) return false;
     } else {
       error = "unknown flag \"" + flag + "\"";
       return false;
@@ -139,36 +179,36 @@ int RunHeadless(const Options& options) {
   if (!options.logPath.empty() && !log.OpenFile(options.logPath)) return 2;
   if (options.quiet) log.SetStderrMinimum(engine::LogLevel::Warning);
 
-  engine::ContentLibrary library;
-  std::string error;
-  std::string contentDir = options.contentDir.empty() ? BACKLINE_CONTENT_DIR : options.contentDir;
-  if (!library.Open(contentDir, error)) {
-    std::fprintf(stderr, "backline: %s\n", error.c_str());
-    return 1;
-  }
   if (options.scene.empty()) {
     std::fprintf(stderr, "backline: --scene is needed with --headless\n");
     return 2;
   }
-
-  std::unique_ptr<engine::PrefsStore> prefs =
-      engine::PrefsStore::Open(options.prefsPath.empty() ? engine::PrefsStore::DefaultPath() : options.prefsPath);
-
-  engine::EngineConfig config;
+  engine::HostConfig config = options.host;
   config.seed = options.seed;
-  engine::Engine engine(config);
-  engine.SetSceneSource(&library);
-  engine.SetService<engine::PrefsStore>(prefs.get());
-  engine.SetService<engine::ContentLibrary>(&library);
+  config.contentDir = options.contentDir;
+  config.prefsPath = options.prefsPath.empty() ? engine::PrefsStore::DefaultPath() : options.prefsPath;
+  config.adGameIds = options.adGameIds;
+  engine::EngineHost host(config);
+  std::string error;
+  if (!host.Open(error)) {
+    std::fprintf(stderr, "backline: %s\n", error.c_str());
+    return 1;
+  }
+  engine::Engine& engine = host.GetEngine();
+  engine::PrefsStore* prefs = &host.Prefs();
 
   auto applySets = [&](engine::Scene& scene, std::string& err) {
     for (const auto& s : options.sets)
-      if (!engine::ApplyFieldOverride(engine, scene, library, s, err)) return false;
+      if (!engine::ApplyFieldOverride(engine, scene, host.Content(), s, err)) return false;
     return true;
   };
-  if (!engine.LoadScene(options.scene, &error, applySets)) {
+  if (!host.LoadScene(options.scene, &error, applySets)) {
     std::fprintf(stderr, "backline: %s\n", error.c_str());
     return error.rfind("--set", 0) == 0 ? 2 : 1;
+  }
+  if (!options.inputPath.empty() && !engine::LoadInputScript(options.inputPath, host.Touch(), error)) {
+    std::fprintf(stderr, "backline: %s\n", error.c_str());
+    return 2;
   }
 
   long long frames = options.frames;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/host/EngineHost.h"
+
 namespace app {
 
 struct Options {
@@ -20,7 +22,10 @@ struct Options {
   std::string dumpPath;
   std::string contentDir;
   std::vector<std::string> sets;
+  std::string inputPath;
+  std::vector<std::string> adGameIds;  // PLATFORM=ID, applied over the ads configuration
   bool quiet = false;
+  engine::HostConfig host;  // the services' own options (language, ads, sign-in)
 };
 
 // Parses argv; false with a message naming the flag when something is wrong.
