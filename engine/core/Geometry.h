@@ -11,8 +11,9 @@ namespace engine {
 class StaticGeometry {
  public:
   virtual ~StaticGeometry() = default;
-  // Appends this component's triangles, in world space, wound counter-clockwise seen from
-  // outside; indices refer to `vertices` as it stands after the call.
+  // Appends this component's triangles in world space, wound so that cross(b - a, c - a)
+  // points out of the solid (a floor's triangles face up); indices refer to `vertices` as
+  // it stands after the call.
   virtual void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const = 0;
 };
 

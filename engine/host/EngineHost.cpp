@@ -13,6 +13,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/effects/MaterialLibrary.h"
 #include "engine/input/TouchInput.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/services/games/SocialPlatform.h"
@@ -44,6 +45,7 @@ struct EngineHost::Services {
   AudioMixer mixer;
   std::unique_ptr<AudioSystem> audio;
   MaterialLibrary materials;
+  PhysicsWorld physics;
   AnimationService animation;
   CameraSystem cameras;
   TouchInput touch;
@@ -125,6 +127,8 @@ bool EngineHost::Open(std::string& error) {
   e.SetService<AudioSystem>(s.audio.get());
   e.AddSystem(s.audio.get());
   e.SetService<MaterialLibrary>(&s.materials);
+  e.SetService<PhysicsWorld>(&s.physics);
+  e.AddSystem(&s.physics);
   e.SetService<AnimationService>(&s.animation);
   e.AddSystem(&s.animation);
   e.SetService<CameraSystem>(&s.cameras);
