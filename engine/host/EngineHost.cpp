@@ -13,6 +13,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/effects/MaterialLibrary.h"
 #include "engine/input/TouchInput.h"
+#include "engine/nav/NavigationService.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/ContentLibrary.h"
@@ -46,6 +47,7 @@ struct EngineHost::Services {
   std::unique_ptr<AudioSystem> audio;
   MaterialLibrary materials;
   PhysicsWorld physics;
+  NavigationService navigation;
   AnimationService animation;
   CameraSystem cameras;
   TouchInput touch;
@@ -129,6 +131,8 @@ bool EngineHost::Open(std::string& error) {
   e.SetService<MaterialLibrary>(&s.materials);
   e.SetService<PhysicsWorld>(&s.physics);
   e.AddSystem(&s.physics);
+  e.SetService<NavigationService>(&s.navigation);
+  e.AddSystem(&s.navigation);
   e.SetService<AnimationService>(&s.animation);
   e.AddSystem(&s.animation);
   e.SetService<CameraSystem>(&s.cameras);
