@@ -1,5 +1,7 @@
 #include "engine/anim/AnimationController.h"
 
+#include "engine/core/Files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -427,18 +429,9 @@ AnimationControllerPtr AnimationController::FromText(std::string name, std::stri
 }
 
 AnimationControllerPtr AnimationController::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return nullptr;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = path + ": cannot be read";
-    return nullptr;
-  }
-  return FromText(std::filesystem::path(path).stem().string(), text.str(), path, error);
+  std::string text;
+  if (!ReadTextFile(path, text, error)) return nullptr;
+  return FromText(std::filesystem::path(path).stem().string(), text, path, error);
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/core/Files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -110,14 +112,12 @@ AudioClipPtr DecodeWav(std::string_view bytes, std::string name, const std::stri
 }
 
 AudioClipPtr LoadWavFile(const std::string& path, std::string name, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string bytes;
+  if (!ReadTextFile(path, bytes, error)) {
     error = path + ": cannot open the file";
     return nullptr;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return DecodeWav(bytes.str(), std::move(name), path, error);
+  return DecodeWav(bytes, std::move(name), path, error);
 }
 
 std::string EncodeWav(const AudioClip& clip) {

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioMixer.h"
 
+#include "engine/core/Files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -173,14 +175,9 @@ bool AudioMixer::LoadFromText(std::string_view json, const std::string& label, s
 }
 
 bool AudioMixer::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the mixer file";
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return LoadFromText(text.str(), path, error);
+  std::string text;
+  if (!ReadTextFile(path, text, error)) return false;
+  return LoadFromText(text, path, error);
 }
 
 AudioMixerGroup* AudioMixer::FindGroup(std::string_view name) const {

@@ -1,5 +1,7 @@
 #include "engine/effects/MaterialLibrary.h"
 
+#include "engine/core/Files.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -80,14 +82,9 @@ bool MaterialLibrary::LoadFolder(const std::string& dir, std::string& error) {
 
   std::vector<MaterialPtr> loaded;
   for (const fs::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      error = file.string() + ": cannot open the file";
-      return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    MaterialPtr material = Parse(file.stem().string(), text.str(), file.string(), error);
+    std::string text;
+    if (!ReadTextFile(file.string(), text, error)) return false;
+    MaterialPtr material = Parse(file.stem().string(), text, file.string(), error);
     if (!material) return false;
     if (materials_.count(material->Name()) != 0) {
       error = file.string() + ": a material named \"" + material->Name() + "\" is already in the library";

@@ -1,5 +1,7 @@
 #include "engine/input/InputScript.h"
 
+#include "engine/core/Files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -303,18 +305,12 @@ std::unique_ptr<InputScript> InputScript::Parse(std::string_view json, const std
 }
 
 std::unique_ptr<InputScript> InputScript::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadTextFile(path, text, error)) {
     error = path + ": cannot open the input script";
     return nullptr;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = path + ": cannot read the input script";
-    return nullptr;
-  }
-  return Parse(text.str(), path, error);
+  return Parse(text, path, error);
 }
 
 std::string InputScript::Describe(int entry) const {

@@ -1,5 +1,7 @@
 #include "engine/l10n/Localization.h"
 
+#include "engine/core/Files.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -16,12 +18,8 @@ const std::string Localization::kEmpty;
 namespace {
 
 bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  text = bytes.str();
-  return true;
+  std::string ignored;
+  return ReadTextFile(path, text, ignored);
 }
 
 std::string Quoted(std::string_view s) {

@@ -1,5 +1,7 @@
 #include "engine/scene/ContentLibrary.h"
 
+#include "engine/core/Files.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -16,18 +18,6 @@
 namespace engine {
 
 namespace fs = std::filesystem;
-
-bool ReadTextFile(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
 
 // A template kept as its parsed description.
 class FileTemplate final : public Template {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Value.h"
 
 namespace engine {
@@ -48,9 +49,6 @@ class ContentLibrary final : public SceneSource {
   std::map<std::string, std::string, std::less<>> templateFiles_;  // template name -> file path
   std::map<std::string, std::unique_ptr<FileTemplate>, std::less<>> templates_;
 };
-
-// Reads a whole file; false and a message when it cannot be read.
-bool ReadTextFile(const std::string& path, std::string& text, std::string& error);
 
 // Applies 'Object/Path:Component.field=value' to a built scene (the runner's --set). The
 // value is JSON, or plain text for strings and value names.

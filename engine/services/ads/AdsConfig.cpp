@@ -1,4 +1,6 @@
 #include <algorithm>
+
+#include "engine/core/Files.h"
 #include <fstream>
 #include <sstream>
 
@@ -39,14 +41,9 @@ const AdPlatform* AdsConfig::FindByGameId(std::string_view gameId) const {
 }
 
 bool AdsConfig::Load(const std::string& path, AdsConfig& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), path, out, error);
+  std::string text;
+  if (!ReadTextFile(path, text, error)) return false;
+  return Parse(text, path, out, error);
 }
 
 bool AdsConfig::Parse(std::string_view json, const std::string& where, AdsConfig& out, std::string& error) {

@@ -1,4 +1,6 @@
 #include <fstream>
+
+#include "engine/core/Files.h"
 #include <set>
 #include <sstream>
 
@@ -46,14 +48,9 @@ const GameEntry* GamesConfig::FindAchievement(std::string_view id) const {
 }
 
 bool GamesConfig::Load(const std::string& path, GamesConfig& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), path, out, error);
+  std::string text;
+  if (!ReadTextFile(path, text, error)) return false;
+  return Parse(text, path, out, error);
 }
 
 bool GamesConfig::Parse(std::string_view json, const std::string& where, GamesConfig& out,
