@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
 #include "engine/audio/AudioLibrary.h"
 #include "engine/core/Engine.h"

@@ -1,8 +1,6 @@
 #include <algorithm>
 
 #include "engine/core/Files.h"
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Value.h"
 #include "engine/services/ads/AdService.h"

@@ -1,8 +1,6 @@
-#include <fstream>
 
 #include "engine/core/Files.h"
 #include <set>
-#include <sstream>
 
 #include "engine/core/Value.h"
 #include "engine/services/games/GameService.h"
