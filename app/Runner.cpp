@@ -11,6 +11,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/TouchInput.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/render/RunWindowed.h"
+#include "engine/render/SoundDevice.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/scene/Dump.h"
 
@@ -19,6 +21,7 @@ namespace app {
 namespace {
 
 constexpr double kDefaultSeconds = 10;
+constexpr const char* kDefaultScene = "TheGardenSceneV2";
 
 bool ParseNumber(const std::string& flag, const std::string& text, double& out, std::string& error) {
   char* end = nullptr;
@@ -174,29 +177,27 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
   return true;
 }
 
-int RunHeadless(const Options& options) {
-  engine::Log& log = engine::Log::Main();
-  if (!options.logPath.empty() && !log.OpenFile(options.logPath)) return 2;
-  if (options.quiet) log.SetStderrMinimum(engine::LogLevel::Warning);
+namespace {
 
-  if (options.scene.empty()) {
-    std::fprintf(stderr, "backline: --scene is needed with --headless\n");
-    return 2;
-  }
+// The host's configuration from the command line.
+engine::HostConfig HostConfigFor(const Options& options) {
   engine::HostConfig config = options.host;
   config.seed = options.seed;
   config.contentDir = options.contentDir;
   config.prefsPath = options.prefsPath.empty() ? engine::PrefsStore::DefaultPath() : options.prefsPath;
   config.adGameIds = options.adGameIds;
-  engine::EngineHost host(config);
+  return config;
+}
+
+// Opens the host, loads the scene with the --set overrides and the input script: 0, or the
+// exit code after the message has been printed.
+int Prepare(const Options& options, engine::EngineHost& host) {
   std::string error;
   if (!host.Open(error)) {
     std::fprintf(stderr, "backline: %s\n", error.c_str());
     return 1;
   }
   engine::Engine& engine = host.GetEngine();
-  engine::PrefsStore* prefs = &host.Prefs();
-
   auto applySets = [&](engine::Scene& scene, std::string& err) {
     for (const auto& s : options.sets)
       if (!engine::ApplyFieldOverride(engine, scene, host.Content(), s, err)) return false;
@@ -210,6 +211,37 @@ int RunHeadless(const Options& options) {
     std::fprintf(stderr, "backline: %s\n", error.c_str());
     return 2;
   }
+  return 0;
+}
+
+}  // namespace
+
+int RunWindow(const Options& options, engine::WindowOptions window) {
+  engine::Log& log = engine::Log::Main();
+  if (!options.logPath.empty() && !log.OpenFile(options.logPath)) return 2;
+  Options o = options;
+  if (o.scene.empty()) o.scene = kDefaultScene;
+  engine::SoundDevice sound;  // outlives the host, whose audio plays through it
+  engine::HostConfig config = HostConfigFor(o);
+  config.audioBackend = &sound;
+  engine::EngineHost host(config);
+  if (int code = Prepare(o, host); code != 0) return code;
+  window.frames = static_cast<int>(o.frames);
+  return engine::RunWindowed(window, host.GetEngine(), &sound);
+}
+
+int RunHeadless(const Options& options) {
+  engine::Log& log = engine::Log::Main();
+  if (!options.logPath.empty() && !log.OpenFile(options.logPath)) return 2;
+  if (options.quiet) log.SetStderrMinimum(engine::LogLevel::Warning);
+  if (options.scene.empty()) {
+    std::fprintf(stderr, "backline: --scene is needed with --headless\n");
+    return 2;
+  }
+  engine::EngineHost host(HostConfigFor(options));
+  if (int code = Prepare(options, host); code != 0) return code;
+  engine::Engine& engine = host.GetEngine();
+  engine::PrefsStore* prefs = &host.Prefs();
 
   long long frames = options.frames;
   if (frames < 0) {

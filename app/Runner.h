@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/host/EngineHost.h"
+#include "engine/render/WindowOptions.h"
 
 namespace app {
 
@@ -33,5 +34,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 std::string Usage();
 // Runs a scene headless and prints the report; the process exit code.
 int RunHeadless(const Options& options);
+// Plays a scene in a window (the Garden arena by default); the process exit code.
+int RunWindow(const Options& options, engine::WindowOptions window);
 
 }  // namespace app

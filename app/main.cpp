@@ -6,19 +6,17 @@
 
 int main(int argc, char** argv) {
   app::Options options;
+  engine::WindowOptions window;
   std::string error;
-  if (!app::ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "backline: %s\n\n%s", error.c_str(), app::Usage().c_str());
+  // The window's own flags first; what is left is the runner's.
+  if (!engine::TakeWindowFlags(argc, argv, window, error) || !app::ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "backline: %s\n\n%s%s", error.c_str(), app::Usage().c_str(), engine::WindowUsage().c_str());
     return 2;
   }
   if (options.help) {
-    std::printf("%s", app::Usage().c_str());
+    std::printf("%s%s", app::Usage().c_str(), engine::WindowUsage().c_str());
     return 0;
   }
-  if (!options.headless) {
-    // The window is not there yet: play the default scene headless and report.
-    if (options.scene.empty()) options.scene = "Sandbox";
-    std::fprintf(stderr, "backline: no window yet; running %s headless\n", options.scene.c_str());
-  }
-  return app::RunHeadless(options);
+  if (options.headless) return app::RunHeadless(options);
+  return app::RunWindow(options, window);
 }

@@ -1,0 +1,62 @@
+#pragma once
+// The window's input: SDL touch events become fingers of the engine's touch input with
+// small ids (the lowest free, from 0), the left mouse button is finger 0 while no finger
+// of a touch screen is down, and keys drive the key actions. Positions are drawable pixels
+// with the origin at the bottom left, as the touch input wants them.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+union SDL_Event;
+
+namespace engine {
+
+class KeyActions;
+class TouchInput;
+
+// The drawable surface that positions are measured on.
+struct Surface {
+  int width = 0;
+  int height = 0;
+  float pixelScale = 1;  // drawable pixels per window point
+};
+
+class DeviceInput {
+ public:
+  static constexpr int kMouseFinger = 0;
+
+  DeviceInput(TouchInput* touch, KeyActions* keys);
+
+  // Before a frame's events.
+  void BeginEvents();
+  void HandleEvent(const SDL_Event& event, const Surface& surface);
+
+  // Window points to touch positions.
+  static Vec2 ToScreen(float x, float y, float pixelScale, int drawableHeight);
+
+  bool HasFocus() const { return focused_; }
+  // The focus went away since the previous frame (a pause, once the game has one).
+  bool FocusLostThisFrame() const { return focusLost_; }
+  bool QuitAsked() const { return quit_; }
+  int FingersDown() const { return static_cast<int>(fingers_.size()) + (mouseDown_ ? 1 : 0); }
+
+ private:
+  int FingerFor(std::int64_t deviceFinger, bool create);
+  void LetGoOfEverything();
+
+  struct Finger {
+    std::int64_t device;
+    int id;
+  };
+  TouchInput* touch_;
+  KeyActions* keys_;
+  std::vector<Finger> fingers_;
+  bool mouseDown_ = false;
+  bool focused_ = true;
+  bool focusLost_ = false;
+  bool quit_ = false;
+};
+
+}  // namespace engine

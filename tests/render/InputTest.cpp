@@ -1,0 +1,205 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/input/TouchInput.h"
+#include "engine/render/DeviceInput.h"
+#include "engine/render/KeyActions.h"
+
+namespace {
+
+using engine::KeyActions;
+
+TEST(KeyActions, DefaultBindingsDriveTheGameActions) {
+  const struct {
+    const char* key;
+    const char* action;
+  } cases[] = {{"Space", "Fire"},      {"R", "Reload"},     {"Q", "PreviousWeapon"}, {"E", "NextWeapon"},
+               {"Escape", "Settings"}, {"Left", "AimLeft"}, {"A", "AimLeft"},        {"Right", "AimRight"},
+               {"D", "AimRight"},      {"Up", "AimUp"},     {"W", "AimUp"},          {"Down", "AimDown"},
+               {"S", "AimDown"},       {"F3", "FrameStats"}};
+  for (const auto& c : cases) {
+    KeyActions keys;
+    keys.BeginFrame();
+    EXPECT_TRUE(keys.KeyDown(c.key)) << c.key;
+    EXPECT_TRUE(keys.Held(c.action)) << c.key;
+    EXPECT_TRUE(keys.Pressed(c.action)) << c.key;
+  }
+}
+
+TEST(KeyActions, PressAndReleaseLastOneFrameWhileHoldLasts) {
+  KeyActions keys;
+  keys.BeginFrame();
+  keys.KeyDown("Space");
+  EXPECT_TRUE(keys.Pressed("Fire"));
+  keys.BeginFrame();
+  keys.KeyDown("Space");  // a repeat of a held key is no new press
+  EXPECT_TRUE(keys.Held("Fire"));
+  EXPECT_FALSE(keys.Pressed("Fire"));
+  keys.BeginFrame();
+  keys.KeyUp("Space");
+  EXPECT_FALSE(keys.Held("Fire"));
+  EXPECT_TRUE(keys.Released("Fire"));
+  keys.BeginFrame();
+  EXPECT_FALSE(keys.Released("Fire"));
+}
+
+TEST(KeyActions, AQuickTapIsBothPressedAndReleasedInItsFrame) {
+  KeyActions keys;
+  keys.BeginFrame();
+  keys.KeyDown("R");
+  keys.KeyUp("R");
+  EXPECT_TRUE(keys.Pressed("Reload"));
+  EXPECT_TRUE(keys.Released("Reload"));
+  EXPECT_FALSE(keys.Held("Reload"));
+}
+
+TEST(KeyActions, TwoKeysOfOneActionHoldItUntilBothAreUp) {
+  KeyActions keys;
+  keys.KeyDown("Left");
+  keys.KeyDown("a");  // names match whatever their case
+  keys.KeyUp("Left");
+  EXPECT_TRUE(keys.Held("AimLeft"));
+  keys.KeyUp("A");
+  EXPECT_FALSE(keys.Held("AimLeft"));
+}
+
+TEST(KeyActions, AxisFromFourActions) {
+  KeyActions keys;
+  EXPECT_EQ(keys.Axis("AimLeft", "AimRight", "AimDown", "AimUp"), engine::Vec2(0, 0));
+  keys.KeyDown("D");
+  keys.KeyDown("Up");
+  EXPECT_EQ(keys.Axis("AimLeft", "AimRight", "AimDown", "AimUp"), engine::Vec2(1, 1));
+  keys.KeyDown("A");  // left and right together cancel
+  EXPECT_EQ(keys.Axis("AimLeft", "AimRight", "AimDown", "AimUp"), engine::Vec2(0, 1));
+}
+
+TEST(KeyActions, TheGameFillsItsOwnTable) {
+  KeyActions keys;
+  keys.SetBindings({{"Return", "Confirm"}, {"Space", "Confirm"}});
+  EXPECT_FALSE(keys.KeyDown("R"));  // no longer bound
+  EXPECT_TRUE(keys.KeyDown("Return"));
+  EXPECT_TRUE(keys.Held("Confirm"));
+  EXPECT_FALSE(keys.Held("Fire"));
+  keys.ReleaseAll();
+  EXPECT_FALSE(keys.Held("Confirm"));
+  EXPECT_TRUE(keys.Released("Confirm"));
+}
+
+// SDL events made by hand, as the window would pass them on.
+class DeviceInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { engine.AddSystem(&touch); }
+
+  SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+  }
+  SDL_Event MouseButton(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = 0;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+  }
+  SDL_Event MouseMotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+  }
+  void Frame() { engine.Frame(1.0f / 60.0f); }
+
+  engine::TouchInput touch;  // before the engine: it outlives it
+  KeyActions keys;
+  engine::DeviceInput input{&touch, &keys};
+  engine::Surface surface{800, 600, 1};
+  engine::Engine engine;
+};
+
+TEST_F(DeviceInputTest, TouchFingersGetSmallIdsAndBottomLeftPixels) {
+  input.HandleEvent(Finger(SDL_FINGERDOWN, 9001, 0.25f, 0.25f), surface);
+  input.HandleEvent(Finger(SDL_FINGERDOWN, 77, 0.5f, 1.0f), surface);
+  Frame();
+  ASSERT_EQ(touch.TouchCount(), 2);
+  EXPECT_EQ(touch.GetTouch(0).fingerId, 0);
+  EXPECT_EQ(touch.GetTouch(0).position, engine::Vec2(200, 450));
+  EXPECT_EQ(touch.GetTouch(1).fingerId, 1);
+  EXPECT_EQ(touch.GetTouch(1).position, engine::Vec2(400, 0));
+
+  input.HandleEvent(Finger(SDL_FINGERUP, 9001, 0.25f, 0.25f), surface);
+  Frame();
+  Frame();
+  // The freed id goes to the next finger down.
+  input.HandleEvent(Finger(SDL_FINGERDOWN, 5, 0.1f, 0.1f), surface);
+  input.HandleEvent(Finger(SDL_FINGERMOTION, 77, 0.625f, 1.0f), surface);
+  Frame();
+  ASSERT_NE(touch.FindTouch(0), nullptr);
+  EXPECT_EQ(touch.FindTouch(0)->phase, engine::TouchPhase::Began);
+  ASSERT_NE(touch.FindTouch(1), nullptr);
+  EXPECT_EQ(touch.FindTouch(1)->phase, engine::TouchPhase::Moved);
+  EXPECT_EQ(touch.FindTouch(1)->position, engine::Vec2(500, 0));
+}
+
+TEST_F(DeviceInputTest, TheMouseIsFingerZeroWhileNoTouchIsDown) {
+  input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 100, 100), surface);
+  Frame();
+  ASSERT_EQ(touch.TouchCount(), 1);
+  EXPECT_EQ(touch.GetTouch(0).fingerId, engine::DeviceInput::kMouseFinger);
+  EXPECT_EQ(touch.GetTouch(0).position, engine::Vec2(100, 500));
+  input.HandleEvent(MouseMotion(150, 100), surface);
+  Frame();
+  EXPECT_EQ(touch.GetTouch(0).phase, engine::TouchPhase::Moved);
+  // A touch meanwhile takes the next id.
+  input.HandleEvent(Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f), surface);
+  input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP, 150, 100), surface);
+  Frame();
+  ASSERT_NE(touch.FindTouch(1), nullptr);
+  EXPECT_EQ(touch.FindTouch(0)->phase, engine::TouchPhase::Ended);
+  Frame();
+  // While a finger of the touch screen is down the mouse is not followed.
+  input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), surface);
+  Frame();
+  EXPECT_EQ(touch.FindTouch(0), nullptr);
+  EXPECT_EQ(touch.TouchCount(), 1);
+}
+
+TEST_F(DeviceInputTest, HighDensityDisplaysScaleMousePoints) {
+  engine::Surface retina{1600, 1200, 2};
+  input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 100, 100), retina);
+  Frame();
+  ASSERT_EQ(touch.TouchCount(), 1);
+  EXPECT_EQ(touch.GetTouch(0).position, engine::Vec2(200, 1000));
+}
+
+TEST_F(DeviceInputTest, LosingTheFocusLetsGoOfFingersAndKeys) {
+  input.HandleEvent(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), surface);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_SPACE;
+  input.HandleEvent(key, surface);
+  Frame();
+  EXPECT_TRUE(keys.Held("Fire"));
+  input.BeginEvents();
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  input.HandleEvent(focus, surface);
+  EXPECT_TRUE(input.FocusLostThisFrame());
+  EXPECT_FALSE(input.HasFocus());
+  EXPECT_FALSE(keys.Held("Fire"));
+  Frame();
+  ASSERT_EQ(touch.TouchCount(), 1);
+  EXPECT_EQ(touch.GetTouch(0).phase, engine::TouchPhase::Cancelled);
+  input.BeginEvents();
+  EXPECT_FALSE(input.FocusLostThisFrame());
+}
+
+}  // namespace
