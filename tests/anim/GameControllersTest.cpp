@@ -70,7 +70,9 @@ TEST_F(GameControllers, LoadWithTheGamesBehavioursStillUnregistered) {
   engine::LogCapture log;
   std::string error;
   ASSERT_TRUE(animation.Open(BACKLINE_CONTENT_DIR "/animation", error)) << error;
-  ASSERT_TRUE(animation.LoadAll(error)) << error;
+  // The zombie's and the gun's controllers (other controllers may name the same behaviours).
+  ASSERT_NE(animation.Find("zombie", error), nullptr) << error;
+  ASSERT_NE(animation.Find("gun", error), nullptr) << error;
   for (const char* behaviour : {"AttackBehavior", "ReloadBehavior", "EquipBehaviour"})
     EXPECT_EQ(log.Count(engine::LogLevel::Warning,
                         "behaviour \"" + std::string(behaviour) + "\" is not registered"),
@@ -78,6 +80,7 @@ TEST_F(GameControllers, LoadWithTheGamesBehavioursStillUnregistered) {
         << behaviour;
   EXPECT_EQ(animation.Find("zombie", error)->UnregisteredBehaviours(),
             std::vector<std::string>{"AttackBehavior"});
+  EXPECT_TRUE(animation.LoadAll(error)) << "every controller in content loads: " << error;
 }
 
 TEST_F(GameControllers, ZombieWalksSwingsFlinchesAndFalls) {

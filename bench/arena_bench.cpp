@@ -1,0 +1,196 @@
+// One whole engine frame of the Garden arena with N zombies on stage seeking the player,
+// on the engine host with every service: the per-frame and physics steps, navigation,
+// animation, sound bookkeeping and the interface's input step, without drawing. The pools are larger than the
+// shipped garden's so that 500 can be on stage. Heap allocations are counted by replacing the global operator
+// new.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/host/EngineHost.h"
+#include "engine/nav/NavigationService.h"
+#include "engine/scene/ContentLibrary.h"
+#include "game/arena/AIController.h"
+#include "game/arena/PlayerHealthManager.h"
+#include "game/arena/SpawnManager.h"
+
+namespace {
+std::size_t g_allocations = 0;
+// Kept out of line so that the compiler does not pair a new with a free it can see.
+[[gnu::noinline]] void RawFree(void* p) noexcept {
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return ::operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  ++g_allocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return ::operator new(size, tag);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+  ++g_allocations;
+  const std::size_t a = static_cast<std::size_t>(align);
+  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+  return ::operator new(size, align);
+}
+void operator delete(void* p) noexcept {
+  RawFree(p);
+}
+void operator delete[](void* p) noexcept {
+  RawFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  RawFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  RawFree(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  RawFree(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  RawFree(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  RawFree(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  RawFree(p);
+}
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int kPools[] = {300, 100, 100};
+
+// The garden's own pieces (lawn, walls, player, game manager, zombie templates) with pools
+// of 500 waiting in rows at the north end.
+std::string BenchArena() {
+  std::ostringstream s;
+  s << R"({"name": "ArenaBench", "objects": [
+    {"name": "Ground", "static": true, "children": [
+      {"name": "Lawn", "static": true, "position": [0, -0.5, 26], "scale": [32, 1, 70], "components": [{"type": "BoxCollider"}]},
+      {"name": "Hedge West", "static": true, "position": [-16.5, 1, 26], "scale": [1, 2, 70], "components": [{"type": "BoxCollider"}]},
+      {"name": "Hedge East", "static": true, "position": [16.5, 1, 26], "scale": [1, 2, 70], "components": [{"type": "BoxCollider"}]},
+      {"name": "Hedge North", "static": true, "position": [0, 1, 61.5], "scale": [34, 2, 1], "components": [{"type": "BoxCollider"}]},
+      {"name": "House Wall", "static": true, "position": [0, 2, -9.5], "scale": [34, 4, 1], "components": [{"type": "BoxCollider"}]},
+      {"name": "Fountain", "static": true, "position": [0, 0.4, 8], "scale": [2.4, 0.4, 2.4],
+       "components": [{"type": "MeshCollider", "fields": {"primitive": "Cylinder"}}]}]},
+    {"name": "Player", "tag": "Player", "layer": "Ignore Raycast", "position": [0, 2.4, 0], "components": [
+      {"type": "RigidBody", "fields": {"mass": 2, "drag": 2, "freezeRotation": true}},
+      {"type": "CapsuleCollider", "fields": {"center": [0, -1.4, 0], "radius": 0.4, "height": 2}},
+      {"type": "PlayerHealthManager", "fields": {"entityType": "Survivor", "currentAliveState": "Alive",
+        "currentHP": 100, "gameManager": "GameManager"}},
+      {"type": "PlayerMoveJoyStick", "fields": {"minHorizontalX": -3, "maxHorizontalX": 3,
+        "minHorizontalZ": -5, "maxHorizontalZ": 2}}],
+     "children": [{"name": "Main Camera", "position": [0, -0.75, 0],
+                   "children": [{"name": "PointsCueAnchor", "position": [0, 0.4, 3]}]}]},
+    {"name": "GameManager", "tag": "GameController", "components": [
+      {"type": "SpawnManager", "fields": {"spawnPoints": [[-6, 0, 58], [0, 0, 59], [6, 0, 58]],
+        "zombiesWaitTime": 100000, "powerUpMinWaitTime": 100000, "powerUpMaxWaitTime": 100000,)";
+  const char* kinds[] = {"Default", "Runner", "Crawler"};
+  const char* templates[] = {"zombie_default", "zombie_runner", "zombie_crawler"};
+  std::ostringstream entries;
+  int slot = 0;
+  for (int type = 0; type < 3; ++type) {
+    s << "\"backStageZombie" << type + 1 << "List\": [";
+    for (int i = 0; i < kPools[type]; ++i, ++slot) {
+      const std::string name = std::string(kinds[type]) + " (" + std::to_string(i + 1) + ")";
+      s << (i > 0 ? ", " : "") << "\"Zombies/" << name << "\"";
+      entries << (slot > 0 ? ",\n" : "") << R"({"template": ")" << templates[type] << R"(", "name": ")"
+              << name << R"(", "position": [)" << -13.3f + 1.4f * static_cast<float>(slot % 20) << ", 0, "
+              << 24.0f + 1.4f * static_cast<float>(slot / 20) << "]}";
+    }
+    s << "],";
+  }
+  s << R"( "typeDecay": 0.04}},
+      {"type": "WealthManager"}, {"type": "ProgressionManager", "fields": {"killTiers": [5, 10, 15, 20, 25, 30, 35]}},
+      {"type": "DeathManager"}, {"type": "AudioSource", "fields": {"playOnAwake": false}}, {"type": "PlayerAudio"}]},
+    {"name": "Zombies", "children": [)"
+    << entries.str() << "]}]}";
+  return s.str();
+}
+
+struct Arena {
+  engine::EngineHost host;
+  engine::Engine* engine = nullptr;
+
+  bool Open(std::string& error) {
+    if (!host.Open(error)) return false;
+    engine = &host.GetEngine();
+    engine->Service<engine::NavigationService>()->settings.maxAgents = 600;
+    host.Content().AddSceneText("ArenaBench", BenchArena());
+    return host.LoadScene("ArenaBench", &error);
+  }
+
+  // Lets `count` zombies in, of the three types as the drifted mix draws them.
+  int Release(int count) {
+    auto* director = engine->FindByPath("GameManager")->FindComponent<game::SpawnManager>();
+    director->zombieTypeSpawnProbs = {0.6f, 0.2f, 0.2f};
+    director->zombiesOnStage = count;
+    auto onStage = [&] {
+      int n = 0;
+      for (const auto* list : director->onStageZombies) n += static_cast<int>(list->size());
+      return n;
+    };
+    for (int pass = 0; pass < 1000 && onStage() < count; ++pass) director->ReleaseZombie();
+    return onStage();
+  }
+};
+
+void BM_ArenaFrame(benchmark::State& state) {
+  engine::Log::Main().SetStderrMinimum(engine::LogLevel::Error);
+  auto arena = std::make_unique<Arena>();
+  std::string error;
+  if (!arena->Open(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  engine::Engine& engine = *arena->engine;
+  engine.Frame(kStep);
+  // The player stands as after a rewarded continue: swings land on nobody, so the frame
+  // measured is the steady one of a crowd seeking and swinging, without the run ending.
+  engine.FindByPath("Player")->FindComponent<game::PlayerHealthManager>()->currentAliveState =
+      game::AliveState::Dead;
+  const int onStage = arena->Release(static_cast<int>(state.range(0)));
+  // Until the crowd has walked out of its spawn area and gathered round the player.
+  for (int i = 0; i < 60 * 60; ++i) engine.Frame(kStep);
+
+  const std::size_t allocationsBefore = g_allocations;
+  for (auto _ : state) engine.Frame(kStep);
+  const std::size_t allocations = g_allocations - allocationsBefore;
+
+  int seeking = 0;
+  for (const auto* list :
+       engine.FindByPath("GameManager")->FindComponent<game::SpawnManager>()->onStageZombies)
+    for (const auto& zombie : *list)
+      seeking += zombie->FindComponent<game::AIController>()->isOutOfSpawn ? 1 : 0;
+  state.counters["zombies"] = onStage;
+  state.counters["seeking"] = seeking;
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  engine::Log::Main().SetStderrMinimum(engine::LogLevel::Plain);
+}
+BENCHMARK(BM_ArenaFrame)->Arg(48)->Arg(150)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include "game/arena/AIController.h"
+
+#include <algorithm>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/core/SceneObject.h"
+#include "engine/nav/NavAgent.h"
+#include "game/arena/HealthManager.h"
+#include "game/arena/SpawnManager.h"
+
+namespace game {
+
+BACKLINE_COMPONENT(AIController) {
+  type.Field("target", &AIController::target);
+  type.Field("minHorizontal", &AIController::minHorizontal);
+  type.Field("maxHorizontal", &AIController::maxHorizontal);
+  type.Field("maxForward", &AIController::maxForward);
+  type.Field("minVerticalZ", &AIController::minVerticalZ);
+  type.Field("maxVerticalZ", &AIController::maxVerticalZ);
+  type.Field("changePathDist", &AIController::changePathDist);
+  type.ReadOnly("isOutOfSpawn", &AIController::isOutOfSpawn);
+  type.ReadOnly("velocityHash", &AIController::velocityHash);
+  type.ReadOnly("isDeadHash", &AIController::isDeadHash);
+  type.Field("gameManager", &AIController::gameManager);
+  type.Field("zombieType", &AIController::zombieType);
+  type.ReadOnly("spawnIdx", &AIController::spawnIdx);
+  type.Field("attackRange", &AIController::attackRange);
+  type.ReadOnly("isAttacking", &AIController::isAttacking);
+  type.ReadOnly("attackHash", &AIController::attackHash);
+  type.Field("activeSeekRange", &AIController::activeSeekRange);
+  type.Field("seekWaitTime", &AIController::seekWaitTime);
+  type.ReadOnly("isSeeking", &AIController::isSeeking);
+  type.Field("speedBoost", &AIController::speedBoost);
+  type.Field("maxSpeedIncreasePercentage", &AIController::maxSpeedIncreasePercentage);
+  type.ReadOnly("baseSpeed", &AIController::baseSpeed);
+  type.ReadOnly("newSpeed", &AIController::newSpeed);
+  type.ReadOnly("goToX", &AIController::goToX);
+  type.ReadOnly("goToZ", &AIController::goToZ);
+  type.ReadOnly("targetHeightAdjust", &AIController::targetHeightAdjust);
+  type.Operation("Respawn", &AIController::Respawn);
+  type.Operation("SetTowardsPlayerDestination", &AIController::SetTowardsPlayerDestination);
+}
+
+void AIController::OnCreate() {
+  engine::SceneObject& zombie = Object();
+  anim = zombie.FindComponentDownward<engine::Animator>(true);
+  agent = zombie.FindComponentDownward<engine::NavAgent>(true);
+  healthManager = zombie.FindComponent<HealthManager>();
+  velocityHash = engine::Animator::ParameterId("Velocity");
+  isDeadHash = engine::Animator::ParameterId("isDead");
+  attackHash = engine::Animator::ParameterId("Attack");
+  if (engine::SceneObject* manager = gameManager.Get()) spawnManager = manager->FindComponent<SpawnManager>();
+  if (agent != nullptr) baseSpeed = agent->speed;
+  targetHeightAdjust = {0, -2.4f, 0};
+  model = zombie.Child(0);
+
+  const char* missing = anim == nullptr            ? "an Animator below it"
+                        : agent == nullptr         ? "a NavAgent below it"
+                        : healthManager == nullptr ? "a HealthManager on the same object"
+                        : spawnManager == nullptr  ? "a gameManager that carries a SpawnManager"
+                        : target.Get() == nullptr  ? "a target (the player object)"
+                        : model == nullptr         ? "a model child"
+                                                   : nullptr;
+  if (missing != nullptr) engine::Log::Main().Error(zombie.Path() + ": AIController needs " + missing);
+}
+
+// Waits in its backstage pool until the spawn director releases it.
+void AIController::OnSceneStart() {
+  Object().SetActive(false);
+}
+
+void AIController::OnActivate() {
+  SetOutOfSpawnDestination();
+  if (agent != nullptr) agent->autoBraking = false;
+  isAttacking = false;
+}
+
+bool AIController::IsAlive() const {
+  return healthManager != nullptr && healthManager->currentAliveState == AliveState::Alive;
+}
+
+engine::Vec3 AIController::AimPoint() const {
+  const engine::SceneObject* player = target.Get();
+  return (player != nullptr ? player->Position() : engine::Vec3(0.0f)) + targetHeightAdjust;
+}
+
+bool AIController::RetargetingRunning() const {
+  return GetEngine().IsRoutineRunning(retargeting);
+}
+
+void AIController::SetOutOfSpawnDestination() {
+  engine::Random& random = GetEngine().GetRandom();
+  goToX = random.Range(minHorizontal, maxHorizontal);
+  goToZ = random.Range(minVerticalZ, maxVerticalZ);
+  // An activation reaches this component before the agent below it is active; the agent
+  // keeps the destination and plans it once it stands on the mesh.
+  const engine::SceneObject* player = target.Get();
+  const float y = player != nullptr ? player->Position().y : 0.0f;
+  if (agent != nullptr) agent->SetDestination({goToX, y, goToZ});
+}
+
+void AIController::SetTowardsPlayerDestination() {
+  if (agent != nullptr) agent->SetDestination(AimPoint());
+}
+
+bool AIController::DestinationReached() const {
+  if (agent->PathPending()) return false;
+  return agent->RemainingDistance() <= changePathDist;
+}
+
+bool AIController::InAttackRange() const {
+  return model != nullptr && glm::distance(model->Position(), AimPoint()) <= attackRange;
+}
+
+void AIController::Attack() {
+  anim->SetTrigger(attackHash);
+}
+
+void AIController::OnPhysicsStep() {
+  if (agent == nullptr || !IsAlive() || !agent->Enabled() || !DestinationReached()) return;
+  SetTowardsPlayerDestination();
+  isOutOfSpawn = true;
+  if (!RetargetingRunning()) retargeting = StartRoutine("RecalculateAgentPath", RecalculateAgentPath());
+  agent->autoBraking = true;
+}
+
+void AIController::OnFrame() {
+  if (agent == nullptr || anim == nullptr || !IsAlive()) return;
+  if (agent->HasPath()) {
+    const engine::Vec3 velocity = agent->Velocity();
+    const float speed = agent->speed;
+    anim->SetFloat(velocityHash, speed > 0 ? glm::dot(velocity, velocity) / (speed * speed) : 0.0f);
+  }
+  if (InAttackRange() && !isAttacking) {
+    agent->updatePosition = false;
+    Attack();
+  }
+}
+
+engine::Routine AIController::RecalculateAgentPath() {
+  const float period = seekWaitTime;
+  while (true) {
+    co_await engine::WaitSeconds(period);
+    if (IsAlive() && !isAttacking && isOutOfSpawn && agent->Enabled()) SetTowardsPlayerDestination();
+  }
+}
+
+void AIController::Respawn() {
+  WarpSpawnPoint();
+  ResetAI();
+  IncrementSpeed();
+}
+
+void AIController::WarpSpawnPoint() {
+  if (spawnManager == nullptr || spawnManager->spawnPoints.empty()) return;
+  const auto& points = spawnManager->spawnPoints;
+  spawnIdx = GetEngine().GetRandom().Range(0, static_cast<int>(points.size()));
+  Object().SetPosition(points[static_cast<size_t>(spawnIdx)]);
+  if (model != nullptr) model->SetPosition(Object().Position());
+}
+
+void AIController::ResetAI() {
+  if (anim != nullptr) {
+    anim->ResetTrigger(attackHash);
+    anim->SetBool(isDeadHash, false);
+  }
+  if (agent != nullptr) {
+    agent->SetEnabled(true);
+    agent->updatePosition = true;
+  }
+  isSeeking = false;
+  isOutOfSpawn = false;
+  if (healthManager != nullptr) {
+    healthManager->currentAliveState = AliveState::Alive;
+    healthManager->currentHP = 100;
+  }
+  if (spawnManager != nullptr) {
+    const auto type = static_cast<size_t>(zombieType);
+    const engine::Handle<engine::SceneObject> self(&Object());
+    SpawnManager::ObjectList& backStage = *spawnManager->backStageZombies[type];
+    SpawnManager::ObjectList& onStage = *spawnManager->onStageZombies[type];
+    // A zombie is in exactly one of its two lists, also when it was killed without a release.
+    if (std::find(backStage.begin(), backStage.end(), self) == backStage.end()) backStage.push_back(self);
+    if (auto it = std::find(onStage.begin(), onStage.end(), self); it != onStage.end()) onStage.erase(it);
+  }
+  Object().SetActive(false);
+}
+
+void AIController::IncrementSpeed() {
+  if (agent == nullptr) return;
+  const float cap = std::max(baseSpeed, baseSpeed * (maxSpeedIncreasePercentage + 1));
+  newSpeed = std::clamp(agent->speed + speedBoost, baseSpeed, cap);
+  agent->speed = newSpeed;
+}
+
+}  // namespace game

@@ -1,0 +1,155 @@
+#include "tests/game_arsenal/ArsenalWorld.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "engine/input/TouchInput.h"
+#include "engine/scene/ContentLibrary.h"
+#include "engine/ui/Canvas.h"
+#include "game/arena/HealthManager.h"
+#include "game/arsenal/FireButton.h"
+#include "game/arsenal/WeaponManager.h"
+
+namespace arsenal_test {
+
+namespace {
+engine::HostConfig Config(std::uint64_t seed, engine::AudioBackend* backend) {
+  engine::HostConfig config;
+  config.seed = seed;
+  config.audioBackend = backend;
+  config.readLanguageEnvironment = false;
+  config.systemLanguage = "en";
+  return config;
+}
+}  // namespace
+
+ArsenalWorld::ArsenalWorld(std::uint64_t seed) : host(Config(seed, &audio)) {
+  std::string error;
+  EXPECT_TRUE(host.Open(error)) << error;
+}
+
+std::string ArsenalWorld::RangeText(const RangeLayout& layout) {
+  std::ostringstream s;
+  s << R"({"name": "ArsenalRange", "objects": [
+    {"name": "Ground", "static": true, "children": [
+      {"name": "Lawn", "static": true, "position": [0, -0.5, 10], "scale": [30, 1, 60],
+       "components": [{"type": "BoxCollider"}]})";
+  if (layout.backWall)
+    s << R"(, {"name": "Wall", "static": true, "position": [0, 2, 30], "scale": [30, 4, 1],
+       "components": [{"type": "BoxCollider"}]})";
+  s << R"(]},
+    {"name": "Player", "tag": "Player", "layer": "Ignore Raycast", "position": [0, 2.4, 0], "components": [
+      {"type": "WeaponManager", "fields": {
+        "weaponsInGame": [)";
+  for (size_t i = 0; i < std::size(kGuns); ++i) s << (i ? ", " : "") << '"' << kHolder << kGuns[i] << '"';
+  s << R"(], "specialWeaponsInGame": [)";
+  for (size_t i = 0; i < std::size(kSpecials); ++i) s << (i ? ", " : "") << '"' << kHolder << kSpecials[i] << '"';
+  s << R"(], "cycleLeftBtn": "Canvas/CycleLeftButton", "cycleRightBtn": "Canvas/CycleRightButton",
+        "gunIcons": "Canvas/GunIcon"}}],
+     "children": [{"name": "Main Camera", "position": [0, -0.75, 0],
+                   "components": [{"type": "Camera", "fields": {"isMain": true}}, {"type": "AudioListener"}],
+                   "children": [{"template": "weapon_holder"}]}]},
+    {"name": "GameManager", "tag": "GameController", "components": [
+      {"type": "WealthManager"},
+      {"type": "ProgressionManager", "fields": {"killTiers": [5, 10, 15, 20, 25, 30, 35]}},
+      {"type": "StatTracker"},
+      {"type": "AudioSource", "fields": {"playOnAwake": false}},
+      {"type": "PlayerAudio"}]},
+    {"template": "arena_interface"})";
+  for (const Target& t : layout.targets)
+    s << R"(,
+    {"name": ")"
+      << t.name << R"(", "position": [)" << t.x << ", 0, " << t.z << R"(],
+     "components": [{"type": "HealthManager", "fields": {"entityType": "None", "currentHP": 100}}],
+     "children": [
+       {"name": "Head", "tag": "Head", "layer": "Hitbox", "position": [0, 1.65, 0],
+        "components": [{"type": "SphereCollider", "fields": {"radius": 0.15, "isTrigger": true}}, {"type": "HitReg"}]},
+       {"name": "Body", "tag": "Body", "layer": "Hitbox", "position": [0, 0.9, 0],
+        "components": [{"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.0, "isTrigger": true}},
+                       {"type": "HitReg"}]}]})";
+  s << "]}";
+  return s.str();
+}
+
+bool ArsenalWorld::LoadRange(const RangeLayout& layout) {
+  host.Content().AddSceneText("ArsenalRange", RangeText(layout));
+  if (!Load("ArsenalRange", layout.set)) return false;
+  // A test that leaves guns of the holder out of the manager's lists puts them on the shelf,
+  // as a designer would leave them out of the scene.
+  game::WeaponManager* manager = Manager();
+  engine::SceneObject* holder = Find("Player/Main Camera/WeaponHolder");
+  for (size_t i = 0; holder != nullptr && i < holder->ChildCount(); ++i) {
+    engine::SceneObject* gun = holder->Child(i);
+    bool listed = false;
+    for (const auto* list : {&manager->weaponsInGame, &manager->specialWeaponsInGame})
+      for (const auto& entry : *list) listed = listed || entry.Get() == gun;
+    if (!listed) gun->SetActive(false);
+  }
+  return true;
+}
+
+bool ArsenalWorld::Load(const std::string& scene, const std::vector<std::string>& set) {
+  std::string error;
+  const bool loaded = host.LoadScene(scene, &error, [&](engine::Scene& built, std::string& err) {
+    for (const std::string& assignment : set)
+      if (!engine::ApplyFieldOverride(engine(), built, host.Content(), assignment, err)) return false;
+    return true;
+  });
+  EXPECT_TRUE(loaded) << error;
+  return loaded;
+}
+
+void ArsenalWorld::Frames(int count) { host.Step(count, kStep); }
+
+void ArsenalWorld::Run(float seconds) { Frames(static_cast<int>(std::lround(seconds / kStep))); }
+
+bool ArsenalWorld::RunUntil(const std::function<bool()>& condition, float maxSeconds) {
+  const long frames = std::lround(maxSeconds / kStep);
+  for (long i = 0; i < frames; ++i) {
+    if (condition()) return true;
+    Frames(1);
+  }
+  return condition();
+}
+
+void ArsenalWorld::Press(const std::string& path, int finger) {
+  auto* rect = Get<engine::UiRect>(path);
+  if (rect != nullptr) host.Touch().PushDown(finger, rect->WorldCenter());
+}
+
+void ArsenalWorld::Lift(int finger) {
+  const engine::Touch* touch = host.Touch().FindTouch(finger);
+  host.Touch().PushUp(finger, touch != nullptr ? touch->position : engine::Vec2(0, 0));
+}
+
+void ArsenalWorld::Tap(const std::string& path, int frames) {
+  Press(path);
+  Frames(frames);
+  Lift();
+  Frames(1);
+}
+
+game::WeaponManager* ArsenalWorld::Manager() const { return Get<game::WeaponManager>("Player"); }
+game::FireButton* ArsenalWorld::Button() const { return Get<game::FireButton>("Canvas/FireButton"); }
+game::HealthManager* ArsenalWorld::Health(const std::string& target) const {
+  return Get<game::HealthManager>(target);
+}
+
+bool ArsenalWorld::WaitUntilReady(float maxSeconds) {
+  return RunUntil([&] { return !Manager()->isChangingWeapon; }, maxSeconds);
+}
+
+void ArsenalWorld::UnlockUpTo(int count) {
+  game::WeaponManager* manager = Manager();
+  while (manager->UnlockedCount() < count) {
+    manager->UnlockNextWeapon();
+    manager->ChangeWeaponInHands(manager->UnlockedCount() - 1);
+  }
+  EXPECT_TRUE(WaitUntilReady());
+}
+
+size_t ArsenalWorld::Sounds(engine::AudioEventKind kind, const std::string& clip) const {
+  return audio.Count(kind, clip);
+}
+
+}  // namespace arsenal_test
