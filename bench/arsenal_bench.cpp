@@ -26,7 +26,7 @@
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
-constexpr int kPools[] = {300, 100, 100};
+constexpr int kPools[] = {120, 40, 40};  // the host's crowd holds 256 agents
 const std::string kHolder = "Player/Main Camera/WeaponHolder/";
 
 class SilentBackend final : public engine::AudioBackend {
@@ -73,8 +73,8 @@ std::string FiringArena() {
     for (int i = 0; i < kPools[type]; ++i, ++slot) {
       const std::string name = std::string(kinds[type]) + " (" + std::to_string(i + 1) + ")";
       s << (i > 0 ? ", " : "") << "\"Zombies/" << name << "\"";
-      entries << (slot > 0 ? ",\n" : "") << R"({"template": ")" << templates[type] << R"(", "name": ")" << name
-              << R"(", "position": [)" << -13.3f + 1.4f * static_cast<float>(slot % 20) << ", 0, "
+      entries << (slot > 0 ? ",\n" : "") << R"({"template": ")" << templates[type] << R"(", "name": ")"
+              << name << R"(", "position": [)" << -13.3f + 1.4f * static_cast<float>(slot % 20) << ", 0, "
               << 24.0f + 1.4f * static_cast<float>(slot / 20) << "]}";
     }
     s << (type < 2 ? "]," : "]");
@@ -106,19 +106,27 @@ void BM_ArenaFrameFiring(benchmark::State& state) {
   host->Content().AddSceneText("FiringBench", FiringArena());
   // The P90 made to fire every frame from a magazine that never runs dry.
   const std::string gun = kHolder + "P90_";
-  const char* sets[] = {":Weapon.fireRateMinute=4000", ":Ammo.ammoInMag=100000000", ":Ammo.maxAmmoInMag=100000000"};
+  const char* sets[] = {":Weapon.fireRateMinute=4000", ":Ammo.ammoInMag=100000000",
+                        ":Ammo.maxAmmoInMag=100000000"};
   if (!host->LoadScene("FiringBench", &error, [&](engine::Scene& built, std::string& err) {
         for (const char* set : sets)
-          if (!engine::ApplyFieldOverride(host->GetEngine(), built, host->Content(), gun + set, err)) return false;
+          if (!engine::ApplyFieldOverride(host->GetEngine(), built, host->Content(), gun + set, err))
+            return false;
         return true;
       })) {
     state.SkipWithError(error.c_str());
     return;
   }
   engine::Engine& engine = host->GetEngine();
+  // The holder's other guns are left out of this arsenal: off the shelf they go.
+  engine::SceneObject* holder = engine.FindByPath("Player/Main Camera/WeaponHolder");
+  for (size_t i = 0; i < holder->ChildCount(); ++i)
+    if (holder->Child(i)->Name() != "P90_" && holder->Child(i)->Name() != "Minigun")
+      holder->Child(i)->SetActive(false);
   engine.Frame(kStep);
   // As in BM_ArenaFrame, the player stands as after a rewarded continue, so the run goes on.
-  engine.FindByPath("Player")->FindComponent<game::PlayerHealthManager>()->currentAliveState = game::AliveState::Dead;
+  engine.FindByPath("Player")->FindComponent<game::PlayerHealthManager>()->currentAliveState =
+      game::AliveState::Dead;
   auto* director = engine.FindByPath("GameManager")->FindComponent<game::SpawnManager>();
   director->zombieTypeSpawnProbs = {0.6f, 0.2f, 0.2f};
   director->zombiesOnStage = static_cast<int>(state.range(0));
@@ -139,8 +147,8 @@ void BM_ArenaFrameFiring(benchmark::State& state) {
   const int shotsBefore = stats->totalShotsFired;
   for (auto _ : state) engine.Frame(kStep);
   state.counters["zombies"] = onStage();
-  state.counters["shots/frame"] = benchmark::Counter(static_cast<double>(stats->totalShotsFired - shotsBefore),
-                                                     benchmark::Counter::kAvgIterations);
+  state.counters["shots/frame"] = benchmark::Counter(
+      static_cast<double>(stats->totalShotsFired - shotsBefore), benchmark::Counter::kAvgIterations);
   engine::Log::Main().SetStderrMinimum(engine::LogLevel::Plain);
 }
 BENCHMARK(BM_ArenaFrameFiring)->Arg(48)->Arg(150)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -82,8 +82,10 @@ bool Engine::LoadSceneNow(const std::string& name, std::string* error,
   active_ = std::move(scene);
   for (System* s : systems_) s->OnSceneBuilt(*this, *active_);
   active_->alive_ = true;
-  // Creation and activation of every active object, then every scene start.
-  for (size_t i = 0; i < active_->roots_.size(); ++i) BringToLife(*active_->roots_[i]);
+  // Every object's activity first, so creation steps can find any object of the scene; then
+  // creation and activation of every active object in file order, then every scene start.
+  for (size_t i = 0; i < active_->roots_.size(); ++i) active_->roots_[i]->FlagActivity(true);
+  for (size_t i = 0; i < active_->roots_.size(); ++i) active_->roots_[i]->WakeTree();
   RunSceneStarts();
   return true;
 }
@@ -164,7 +166,9 @@ SceneObject* Engine::CreateObject(std::string name, SceneObject* parent, Scene* 
 
 void Engine::BringToLife(SceneObject& root) {
   bool parentLive = root.parent_ != nullptr ? root.parent_->activeInHierarchy_ : root.scene_->alive_;
-  root.RefreshActivity(parentLive);
+  if (root.activeInHierarchy_) return;
+  root.FlagActivity(parentLive);
+  root.WakeTree();
 }
 
 SceneObject* Engine::Instantiate(const TemplateRef& ref, const Vec3& position, const Quat& rotation,

@@ -42,33 +42,54 @@ void SceneObject::RefreshActivity(bool parentActive) {
   bool now = parentActive && activeSelf_ && !destroyed_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
-  // Components may add or remove components from their steps: walk by index.
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i].get();
-    if (c->destroyed_) continue;
-    if (now) {
-      if (!c->created_) {
-        c->created_ = true;
-        engine_->OnComponentCreated(*c);
-        c->OnCreate();
-      }
-      if (c->enabled_ && activeInHierarchy_ && !c->activeAndEnabled_ && !c->destroyed_) {
-        c->activeAndEnabled_ = true;
-        engine_->OnComponentRunnableChanged(*c);
-        c->OnActivate();
-        if (!c->started_) engine_->QueueSceneStart(*c);
-      }
-    } else {
+  if (now) {
+    if (!WakeComponents()) return;
+  } else {
+    // Components may add or remove components from their steps: walk by index.
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i].get();
+      if (c->destroyed_) continue;
       if (c->activeAndEnabled_) {
         c->activeAndEnabled_ = false;
         engine_->OnComponentRunnableChanged(*c);
         c->OnDeactivate();
       }
       engine_->StopRoutinesOf(*c);
+      if (activeInHierarchy_ != now) return;  // a step changed the activity again
     }
-    if (activeInHierarchy_ != now) return;  // a step changed the activity again
   }
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActivity(activeInHierarchy_);
+}
+
+bool SceneObject::WakeComponents() {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (c->destroyed_) continue;
+    if (!c->created_) {
+      c->created_ = true;
+      engine_->OnComponentCreated(*c);
+      c->OnCreate();
+    }
+    if (c->enabled_ && activeInHierarchy_ && !c->activeAndEnabled_ && !c->destroyed_) {
+      c->activeAndEnabled_ = true;
+      engine_->OnComponentRunnableChanged(*c);
+      c->OnActivate();
+      if (!c->started_) engine_->QueueSceneStart(*c);
+    }
+    if (!activeInHierarchy_) return false;  // a step deactivated this object again
+  }
+  return true;
+}
+
+void SceneObject::FlagActivity(bool parentActive) {
+  activeInHierarchy_ = parentActive && activeSelf_ && !destroyed_;
+  for (auto& child : children_) child->FlagActivity(activeInHierarchy_);
+}
+
+void SceneObject::WakeTree() {
+  if (!activeInHierarchy_) return;
+  if (!WakeComponents()) return;
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->WakeTree();
 }
 
 void SceneObject::SetSceneRecursive(Scene* scene) {

@@ -138,6 +138,13 @@ class SceneObject : public Tracked {
   void MarkTransformDirty();
   void UpdateWorld() const;
   void RefreshActivity(bool parentActive);
+  // Creation and activation steps of this object's components; false when one of them
+  // deactivated the object again.
+  bool WakeComponents();
+  // Bringing a built tree to life in two passes: first every object's activity, so that a
+  // creation step finds any object of the tree, then the steps, depth first.
+  void FlagActivity(bool parentActive);
+  void WakeTree();
   void SetSceneRecursive(Scene* scene);
 
   Engine* engine_;

@@ -25,7 +25,8 @@ void AllOnActiveTree(const engine::SceneObject& object, std::vector<T*>& out) {
   for (const auto& c : object.Components())
     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   for (size_t i = 0; i < object.ChildCount(); ++i)
-    if (const engine::SceneObject* child = object.Child(i); child->ActiveSelf()) AllOnActiveTree<T>(*child, out);
+    if (const engine::SceneObject* child = object.Child(i); child->ActiveSelf())
+      AllOnActiveTree<T>(*child, out);
 }
 
 }  // namespace game

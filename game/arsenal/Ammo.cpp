@@ -35,7 +35,8 @@ void Ammo::OnCreate() {
   isReloading = false;
   gunAudio = Object().FindComponentUpward<GunAudio>();
   if (maxAmmoInMag < 0 || maxAmmoInGear < 0)
-    engine::Log::Main().Error(Object().Path() + ": Ammo: maxAmmoInMag and maxAmmoInGear must not be negative");
+    engine::Log::Main().Error(Object().Path() +
+                              ": Ammo: maxAmmoInMag and maxAmmoInGear must not be negative");
 }
 
 void Ammo::OnSceneStart() {
@@ -46,9 +47,13 @@ void Ammo::OnSceneStart() {
   UpdateAmmoUI();
 }
 
-bool Ammo::CanLoadNewAmmoInMag(int magRoundsDelta) const { return magRoundsDelta >= 1 && ammoInGear >= 1; }
+bool Ammo::CanLoadNewAmmoInMag(int magRoundsDelta) const {
+  return magRoundsDelta >= 1 && ammoInGear >= 1;
+}
 
-bool Ammo::CanFillUpMag(int magRoundsDelta) const { return ammoInGear >= magRoundsDelta; }
+bool Ammo::CanFillUpMag(int magRoundsDelta) const {
+  return ammoInGear >= magRoundsDelta;
+}
 
 void Ammo::Interact() {
   if (!CanLoadNewAmmoInMag(maxAmmoInMag - ammoInMag) || isReloading) return;
@@ -102,8 +107,10 @@ void EquipBehaviour::OnStateEnter(engine::Animator& animator, const engine::Anim
 }
 
 void EquipBehaviour::OnStateExit(engine::Animator& animator, const engine::AnimatorStateInfo&) {
-  if (auto* manager = animator.Object().FindComponentUpward<WeaponManager>()) manager->DeactivateWeaponChangeBool();
-  if (auto* ammo = animator.Object().FindComponent<Ammo>(); ammo != nullptr && ammo->ammoInMag == 0) ammo->Interact();
+  if (auto* manager = animator.Object().FindComponentUpward<WeaponManager>())
+    manager->DeactivateWeaponChangeBool();
+  if (auto* ammo = animator.Object().FindComponent<Ammo>(); ammo != nullptr && ammo->ammoInMag == 0)
+    ammo->Interact();
 }
 
 }  // namespace game

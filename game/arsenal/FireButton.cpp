@@ -14,11 +14,17 @@ BACKLINE_COMPONENT(FireButton) {
   type.Operation("Release", &FireButton::Release);
 }
 
-void FireButton::OnPress(const engine::PointerEvent&) { Hold(); }
+void FireButton::OnPress(const engine::PointerEvent&) {
+  Hold();
+}
 
-void FireButton::Hold() { isHoldingDownFireButton = true; }
+void FireButton::Hold() {
+  isHoldingDownFireButton = true;
+}
 
-void FireButton::OnRelease(const engine::PointerEvent&) { Release(); }
+void FireButton::OnRelease(const engine::PointerEvent&) {
+  Release();
+}
 
 void FireButton::Release() {
   isHoldingDownFireButton = false;

@@ -90,7 +90,9 @@ void GunAudio::StartFullAutoLoop() {
   startFullAutoLoop = false;
 }
 
-bool GunAudio::WarmUpRunning() const { return GetEngine().IsRoutineRunning(warmUpRoutine); }
+bool GunAudio::WarmUpRunning() const {
+  return GetEngine().IsRoutineRunning(warmUpRoutine);
+}
 
 void GunAudio::StopFullAutoFireClip() {
   if (weapon == nullptr || weapon->weaponFireType != WeaponFireType::FullAuto) return;
@@ -113,10 +115,18 @@ void GunAudio::PlayReloadPart(size_t part, float volumeScale) {
   isPlayingReloadClip = true;
 }
 
-void GunAudio::PlayReloadSound1() { PlayReloadPart(0, 0.8f); }
-void GunAudio::PlayReloadSound2() { PlayReloadPart(1, 0.8f); }
-void GunAudio::PlayReloadSound3() { PlayReloadPart(2, 0.8f); }
-void GunAudio::PlayReloadSound4() { PlayReloadPart(3, 0.65f); }
+void GunAudio::PlayReloadSound1() {
+  PlayReloadPart(0, 0.8f);
+}
+void GunAudio::PlayReloadSound2() {
+  PlayReloadPart(1, 0.8f);
+}
+void GunAudio::PlayReloadSound3() {
+  PlayReloadPart(2, 0.8f);
+}
+void GunAudio::PlayReloadSound4() {
+  PlayReloadPart(3, 0.65f);
+}
 
 void GunAudio::PlayEquipClip() {
   PlayFixed(equipClip, 0.8f);

@@ -22,8 +22,8 @@ void GunIcons::ChangeDisplayedImage(int imageIdx, bool isSpecialGun) {
   const std::vector<std::string>& icons = isSpecialGun ? specialGunIcons : gunIcons;
   if (imageIdx < 0 || imageIdx >= static_cast<int>(icons.size())) {
     engine::Log::Main().Error(Object().Path() + ": GunIcons has no " + (isSpecialGun ? "special " : "") +
-                              "gun icon " + std::to_string(imageIdx) + " (it has " + std::to_string(icons.size()) +
-                              ")");
+                              "gun icon " + std::to_string(imageIdx) + " (it has " +
+                              std::to_string(icons.size()) + ")");
     return;
   }
   if (displayedImage != nullptr) displayedImage->sprite = icons[static_cast<size_t>(imageIdx)];

@@ -12,7 +12,9 @@
 
 namespace game {
 
-BACKLINE_COMPONENT(GunSounds) { type.Field("bank", &GunSounds::bank); }
+BACKLINE_COMPONENT(GunSounds) {
+  type.Field("bank", &GunSounds::bank);
+}
 
 namespace {
 
@@ -67,7 +69,8 @@ AudioClipPtr ReloadPart(std::string name, int part) {
       b.Tone(Wave::Square, 2400, 2000, 0.3f, {0.0005f, 0, 0.02f}).Noise(0.6f, {0.0003f, 0, 0.015f}, 0, 7000);
       break;
     case 2:  // the magazine slides out
-      b.Noise(0.7f, {0.01f, 0.04f, 0.12f}, 0, 3000).Tone(Wave::Triangle, 1300, 900, 0.25f, {0.002f, 0, 0.1f}, 0.02f);
+      b.Noise(0.7f, {0.01f, 0.04f, 0.12f}, 0, 3000)
+          .Tone(Wave::Triangle, 1300, 900, 0.25f, {0.002f, 0, 0.1f}, 0.02f);
       break;
     case 3:  // the new magazine seats
       b.Noise(1.0f, {0.0005f, 0.003f, 0.05f}, 0, 5000)
@@ -109,16 +112,19 @@ std::vector<AudioClipPtr> MakeGunClips() {
   std::uint64_t seed = 1;
   for (const Single& s : singles)
     for (int i = 1; i <= 3; ++i)
-      clips.push_back(Shot(std::string(s.gun) + "Fire" + std::to_string(i), s.power * (1.0f - 0.04f * (i - 1)),
-                           s.pitch + 8.0f * static_cast<float>(i - 1), seed++));
+      clips.push_back(Shot(std::string(s.gun) + "Fire" + std::to_string(i),
+                           s.power * (1.0f - 0.04f * (i - 1)), s.pitch + 8.0f * static_cast<float>(i - 1),
+                           seed++));
   // Full-automatic guns: the warm-up shot and the loop at the gun's own fire rate.
   struct Automatic {
     const char* gun;
     float power;
     float shotsPerSecond;
   };
-  const Automatic automatics[] = {{"P90_", 0.7f, 10.0f},  {"MachineGun2_", 0.85f, 650.0f / 60.0f},
-                                  {"Uzi_", 0.65f, 15.0f}, {"RPK_", 1.0f, 800.0f / 60.0f},
+  const Automatic automatics[] = {{"P90_", 0.7f, 10.0f},
+                                  {"MachineGun2_", 0.85f, 650.0f / 60.0f},
+                                  {"Uzi_", 0.65f, 15.0f},
+                                  {"RPK_", 1.0f, 800.0f / 60.0f},
                                   {"Minigun_", 0.8f, 25.0f}};
   for (const Automatic& a : automatics) {
     clips.push_back(Shot(std::string(a.gun) + "Fire1", a.power, 160, seed++));
@@ -126,7 +132,8 @@ std::vector<AudioClipPtr> MakeGunClips() {
   }
   clips.push_back(RocketLaunch("RPG_Fire1"));
   clips.push_back(Explosion("RPG_Explosion"));
-  for (int part = 1; part <= 4; ++part) clips.push_back(ReloadPart("Gun_Reload" + std::to_string(part), part));
+  for (int part = 1; part <= 4; ++part)
+    clips.push_back(ReloadPart("Gun_Reload" + std::to_string(part), part));
   clips.push_back(EquipRattle("Gun_Equip"));
   clips.push_back(synth::Click("Gun_Empty", 2600, 81));
   return clips;
@@ -157,7 +164,8 @@ void GunSounds::OnCreate() {
   auto* library = GetEngine().Service<engine::AudioLibrary>();
   std::string error;
   if (library == nullptr)
-    engine::Log::Main().Error(Object().Path() + ": GunSounds: the engine has no audio library; the guns are silent");
+    engine::Log::Main().Error(Object().Path() +
+                              ": GunSounds: the engine has no audio library; the guns are silent");
   else if (!RegisterSoundBank(bank.name, *library, error))
     engine::Log::Main().Error(Object().Path() + ": GunSounds: " + error);
 }
@@ -165,7 +173,7 @@ void GunSounds::OnCreate() {
 }  // namespace game
 
 bool engine::FieldCodec<game::SoundBank>::Write(game::SoundBank& out, const Value& v, FieldContext& ctx,
-                                                 std::string& err) {
+                                                std::string& err) {
   if (!v.IsString()) {
     err = std::string("expects the name of a sound bank, not ") + v.KindName();
     return false;

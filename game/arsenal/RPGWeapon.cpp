@@ -105,11 +105,14 @@ void RPGWeapon::SetLoadedRocketShown(bool shown) {
   if (engine::SceneObject* loaded = model != nullptr ? model->Child(2) : nullptr) loaded->SetActive(shown);
 }
 
-void RPGWeapon::HideLoadedRocket() { SetLoadedRocketShown(false); }
+void RPGWeapon::HideLoadedRocket() {
+  SetLoadedRocketShown(false);
+}
 
 void RPGWeapon::ShowLoadedRocket() {
   // Part-way through a reload the new rocket goes in (the rounds themselves move at its end).
-  if (weaponAmmo != nullptr && (weaponAmmo->isReloading || weaponAmmo->ammoInMag > 0)) SetLoadedRocketShown(true);
+  if (weaponAmmo != nullptr && (weaponAmmo->isReloading || weaponAmmo->ammoInMag > 0))
+    SetLoadedRocketShown(true);
 }
 
 }  // namespace game

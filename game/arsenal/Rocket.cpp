@@ -33,7 +33,8 @@ void Rocket::OnCreate() {
 void Rocket::OnFrame() {
   if (!isShot) return;
   engine::SceneObject& self = Object();
-  const engine::Vec3 next = engine::MoveTowards(self.Position(), hitPosition, rocketSpeed * GetEngine().DeltaTime());
+  const engine::Vec3 next =
+      engine::MoveTowards(self.Position(), hitPosition, rocketSpeed * GetEngine().DeltaTime());
   self.SetPosition(next);
   if (glm::distance(next, hitPosition) < explodeDistance) {
     Explode();
@@ -64,6 +65,8 @@ void Rocket::Explode() {
   engine.Destroy(&self);
 }
 
-void RocketExplosion::OnActivate() { GetEngine().Destroy(&Object(), kLifetime); }
+void RocketExplosion::OnActivate() {
+  GetEngine().Destroy(&Object(), kLifetime);
+}
 
 }  // namespace game

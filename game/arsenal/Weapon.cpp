@@ -65,16 +65,24 @@ engine::SceneObject* RootOf(engine::SceneObject* o) {
 }
 
 // 3f² − 2f³: eases in and out over [0, 1].
-float SmoothStep01(float f) { return f * f * (3.0f - 2.0f * f); }
+float SmoothStep01(float f) {
+  return f * f * (3.0f - 2.0f * f);
+}
 
 // t / duration within [0, 1]; a duration of zero (or less) is over at once.
-float Fraction(float t, float duration) { return duration > 0 ? std::clamp(t / duration, 0.0f, 1.0f) : 1.0f; }
+float Fraction(float t, float duration) {
+  return duration > 0 ? std::clamp(t / duration, 0.0f, 1.0f) : 1.0f;
+}
 
 }  // namespace
 
-float Weapon::Clock() const { return static_cast<float>(GetEngine().GameTime()); }
+float Weapon::Clock() const {
+  return static_cast<float>(GetEngine().GameTime());
+}
 
-HitReg* Weapon::LastHitReg() const { return hitReg.Get(); }
+HitReg* Weapon::LastHitReg() const {
+  return hitReg.Get();
+}
 
 void Weapon::OnCreate() {
   engine::Engine& engine = GetEngine();
@@ -88,7 +96,8 @@ void Weapon::OnCreate() {
     if (engine::SceneObject* root = RootOf(cross)) canvasRect = root->FindComponent<engine::UiRect>();
   }
   // 2. The fire button's state, the rounds, the crosshair steering, the camera shake.
-  if (engine::Button* button = fireButton.Get()) fireButtonEvents = button->Object().FindComponent<FireButton>();
+  if (engine::Button* button = fireButton.Get())
+    fireButtonEvents = button->Object().FindComponent<FireButton>();
   weaponAmmo = Object().FindComponent<Ammo>();
   if (engine::SceneObject* cross = crosshair.Get()) crosshairMove = cross->FindComponent<MoveCrosshair>();
   camShake = Object().FindComponent<engine::ImpulseSource>();
@@ -114,7 +123,8 @@ void Weapon::OnCreate() {
 
   if (crosshairRect == nullptr || canvasRect == nullptr)
     log.Error(where + ": crosshair must name an interface object (with a UiRect) below a canvas");
-  if (fireButtonEvents == nullptr) log.Error(where + ": fireButton must name a button that carries a FireButton");
+  if (fireButtonEvents == nullptr)
+    log.Error(where + ": fireButton must name a button that carries a FireButton");
   if (weaponAmmo == nullptr) log.Error(where + " needs an Ammo on the same object");
   if (gunAudio == nullptr) log.Error(where + " needs a GunAudio on the same object");
   if (weaponManager == nullptr) log.Error(where + " finds no WeaponManager on its object or above it");
@@ -129,7 +139,8 @@ void Weapon::OnSceneStart() {
   if (cam == nullptr) cam = engine::Camera::Main(engine);
   if (gameManager == nullptr) gameManager = engine.FindWithTag("GameController");
   if (statTrack == nullptr && gameManager != nullptr) statTrack = gameManager->FindComponent<StatTracker>();
-  if (cam == nullptr) engine::Log::Main().Error(Object().Path() + ": there is no main camera to shoot through");
+  if (cam == nullptr)
+    engine::Log::Main().Error(Object().Path() + ": there is no main camera to shoot through");
 
   // A gun first taken up during the run starts only after its activation, which has
   // already read the previous gun's last shot: keep that, so the new gun's first shot still
@@ -141,7 +152,8 @@ void Weapon::OnSceneStart() {
   } else {
     gunKickTime = 60.0f / (fireRateMinute * gunKickSpeedMult);
   }
-  if (gunKickTime >= gunKickRecoverTime) engine::Log::Main().Plain("Warning : Gunkick time bigger than recover time");
+  if (gunKickTime >= gunKickRecoverTime)
+    engine::Log::Main().Plain("Warning : Gunkick time bigger than recover time");
   // The gun in hand when the scene starts was activated with every other gun at load:
   // make sure the fire button holds the sounds of this one.
   if (fireButtonEvents != nullptr) fireButtonEvents->gunAudio = gunAudio;
@@ -185,10 +197,13 @@ void Weapon::RotateGunToCrosshair() {
   if (cam == nullptr || crosshairRect == nullptr || canvasRect == nullptr) return;
   const engine::Vec3 point = GetCrosshairWorldCenter();
   ray = cam->ScreenPointToRay({point.x, point.y});
-  if (engine::SceneObject* holder = Object().Parent()) holder->SetRotation(engine::LookRotation(ray.direction));
+  if (engine::SceneObject* holder = Object().Parent())
+    holder->SetRotation(engine::LookRotation(ray.direction));
 }
 
-void Weapon::OnPhysicsStep() { RotateGunToCrosshair(); }
+void Weapon::OnPhysicsStep() {
+  RotateGunToCrosshair();
+}
 
 void Weapon::OnFrame() {
   if (PlayerWantsToFireThisFrame() && CanFire()) {
@@ -219,7 +234,8 @@ bool Weapon::CanFire() {
   currentTime = Clock();
   timeDelta = currentTime - lastAttackTime;
   const bool changing = weaponManager != nullptr && weaponManager->isChangingWeapon;
-  if (timeDelta >= FireInterval() && weaponAmmo->ammoInMag >= 1 && !weaponAmmo->isReloading && !changing) return true;
+  if (timeDelta >= FireInterval() && weaponAmmo->ammoInMag >= 1 && !weaponAmmo->isReloading && !changing)
+    return true;
   if (weaponAmmo->ammoInMag == 0 && weaponAmmo->ammoInGear == 0) {
     // One click per press: the button has to be pressed again.
     if (gunAudio != nullptr) {
@@ -239,8 +255,8 @@ void Weapon::Fire() {
   // 2. The kick.
   ApplyGunKick();
   // 3. The hit ray: the hit zone itself must carry the HitReg; walls and scenery absorb it.
-  if (physics != nullptr &&
-      physics->Raycast(ray.origin, ray.direction, weaponFireHit, static_cast<engine::LayerMask>(hitBoxLayerIndex))) {
+  if (physics != nullptr && physics->Raycast(ray.origin, ray.direction, weaponFireHit,
+                                             static_cast<engine::LayerMask>(hitBoxLayerIndex))) {
     if (engine::SceneObject* hit = weaponFireHit.HitObject()) {
       HitReg* zone = hit->FindComponent<HitReg>();
       hitReg = zone;

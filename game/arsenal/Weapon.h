@@ -42,8 +42,8 @@ class Weapon : public engine::Component {
   engine::Handle<engine::Button> fireButton;
   WeaponFireType weaponFireType = WeaponFireType::SemiAuto;
   engine::Handle<engine::SceneObject> crosshair;
-  int baseDamage = 10;         // handed to a hit zone per hit
-  float fireRateMinute = 60;   // shots per minute
+  int baseDamage = 10;              // handed to a hit zone per hit
+  float fireRateMinute = 60;        // shots per minute
   float gunKickRecoverTime = 0.3f;  // seconds of the return phase
   float gunKickSpeedMult = 2;       // how much faster than the fire interval the kick goes out
   float gunKickMinHorizontal = 0, gunKickMaxHorizontal = 0;  // canvas units

@@ -72,14 +72,21 @@ T* At(const std::vector<T*>& list, int index) {
 }
 
 engine::SceneObject* At(const std::vector<engine::Handle<engine::SceneObject>>& list, int index) {
-  return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)].Get() : nullptr;
+  return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)].Get()
+                                                             : nullptr;
 }
 
 }  // namespace
 
-Ammo* WeaponManager::WeaponAmmo(int index) const { return At(weaponAmmos, index); }
-Ammo* WeaponManager::SpecialWeaponAmmo(int index) const { return At(specialWeaponAmmos, index); }
-engine::Animator* WeaponManager::WeaponAnimator(int index) const { return At(weaponAnimators, index); }
+Ammo* WeaponManager::WeaponAmmo(int index) const {
+  return At(weaponAmmos, index);
+}
+Ammo* WeaponManager::SpecialWeaponAmmo(int index) const {
+  return At(specialWeaponAmmos, index);
+}
+engine::Animator* WeaponManager::WeaponAnimator(int index) const {
+  return At(weaponAnimators, index);
+}
 
 void WeaponManager::OnCreate() {
   if (engine::Button* left = cycleLeftBtn.Get())
@@ -108,8 +115,8 @@ void WeaponManager::InitializeArrays() {
       animators[i] = FirstOnActiveTree<engine::Animator>(*gun);
       ammos[i] = FirstOnActiveTree<Ammo>(*gun);
       if (ammos[i] == nullptr)
-        engine::Log::Main().Error(Object().Path() + ": WeaponManager." + list + "[" + std::to_string(i) + "] (" +
-                                  gun->Path() + ") carries no Ammo");
+        engine::Log::Main().Error(Object().Path() + ": WeaponManager." + list + "[" + std::to_string(i) +
+                                  "] (" + gun->Path() + ") carries no Ammo");
     }
   };
   fill(weaponsInGame, "weaponsInGame", weaponAnimators, weaponAmmos);
@@ -123,7 +130,8 @@ void WeaponManager::OnSceneStart() {
       progression = gameController->FindComponent<ProgressionManager>();
   weaponUnlockedList.clear();
   if (weaponsInGame.empty()) {
-    engine::Log::Main().Error(Object().Path() + ": WeaponManager has no weaponsInGame; the player holds nothing");
+    engine::Log::Main().Error(Object().Path() +
+                              ": WeaponManager has no weaponsInGame; the player holds nothing");
     return;
   }
   UnlockNextWeapon();
@@ -150,8 +158,9 @@ void WeaponManager::TriggerEquip(engine::Animator* animator) {
 
 void WeaponManager::ChangeWeaponInHands(int weaponIndex) {
   if (weaponIndex < 0 || weaponIndex >= UnlockedCount()) {
-    engine::Log::Main().Error(Object().Path() + ": WeaponManager.ChangeWeaponInHands(" + std::to_string(weaponIndex) +
-                              "): only guns 0 to " + std::to_string(UnlockedCount() - 1) + " are unlocked");
+    engine::Log::Main().Error(Object().Path() + ": WeaponManager.ChangeWeaponInHands(" +
+                              std::to_string(weaponIndex) + "): only guns 0 to " +
+                              std::to_string(UnlockedCount() - 1) + " are unlocked");
     return;
   }
   // In list order: a gun earlier in the list than the one it replaces is taken up before the
@@ -197,7 +206,9 @@ void WeaponManager::CycleWeapon(bool cycleRight) {
   ChangeWeaponInHands(weaponInHandsIdx);
 }
 
-void WeaponManager::DeactivateWeaponChangeBool() { isChangingWeapon = false; }
+void WeaponManager::DeactivateWeaponChangeBool() {
+  isChangingWeapon = false;
+}
 
 void WeaponManager::EquipSpecialWeapon(float equipDuration) {
   if (specialWeaponsInGame.empty()) {
@@ -223,10 +234,13 @@ void WeaponManager::EquipSpecialWeapon(float equipDuration) {
   if (GunIcons* icons = gunIcons.Get()) icons->ChangeDisplayedImage(specialWeaponInHandsIdx, true);
 }
 
-void WeaponManager::BlockFire() { isChangingWeapon = true; }
+void WeaponManager::BlockFire() {
+  isChangingWeapon = true;
+}
 
 void WeaponManager::UnEquipSpecialWeapon() {
-  if (engine::SceneObject* special = At(specialWeaponsInGame, specialWeaponInHandsIdx)) special->SetActive(false);
+  if (engine::SceneObject* special = At(specialWeaponsInGame, specialWeaponInHandsIdx))
+    special->SetActive(false);
   ChangeWeaponInHands(weaponInHandsIdx);
   if (GunIcons* icons = gunIcons.Get()) icons->ChangeDisplayedImage(weaponInHandsIdx, false);
 }
@@ -236,7 +250,9 @@ void WeaponManager::TemporaryCycleBlock(float blockDuration) {
   CallLater("UnblockCycle", blockDuration);
 }
 
-void WeaponManager::UnblockCycle() { cycleBlocked = false; }
+void WeaponManager::UnblockCycle() {
+  cycleBlocked = false;
+}
 
 void WeaponManager::MaxAmmo() {
   for (int i = 0; i < UnlockedCount(); ++i)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/camera/PanTiltAim.h"
 #include "engine/core/Engine.h"
@@ -107,8 +108,11 @@ void PlayerLook::UpdateLookSpeed() {
       lookSpeed = stored;
       return;
     }
-    engine::Log::Main().Warning("\"" + std::string(key) + "\" holds " + std::to_string(stored) +
-                                ", which is no sensitivity; using " + std::to_string(defaultLookSpeed));
+    char line[160];
+    std::snprintf(line, sizeof(line), "\"%.*s\" holds %g, which is no sensitivity; using %g",
+                  static_cast<int>(key.size()), key.data(), static_cast<double>(stored),
+                  static_cast<double>(defaultLookSpeed));
+    engine::Log::Main().Warning(line);
   }
   lookSpeed = defaultLookSpeed;
 }

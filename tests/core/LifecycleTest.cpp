@@ -286,3 +286,26 @@ TEST_F(Lifecycle, DestructionStepsMayDestroyOtherObjectsOfTheDyingTree) {
 }
 
 }  // namespace
+
+namespace {
+
+// Looks for the object tagged "GameController" from its creation step.
+class Seeker : public engine::Component {
+ public:
+  engine::SceneObject* found = nullptr;
+  void OnCreate() override { found = GetEngine().FindWithTag("GameController"); }
+};
+
+TEST_F(Lifecycle, CreationStepsFindObjectsLaterInTheFileAndBelowThem) {
+  library.AddSceneText("Find", R"({"objects": [
+    {"name": "Early", "children": [{"name": "Deep"}]},
+    {"name": "Later", "children": [{"name": "Manager", "tag": "GameController"}]}]})");
+  std::string error;
+  ASSERT_TRUE(engine.LoadScene("Find", &error, [](engine::Scene& scene, std::string&) {
+    scene.FindByPath("Early/Deep")->AddComponent<Seeker>();
+    return true;
+  })) << error;
+  EXPECT_EQ(engine.FindByPath("Early/Deep")->FindComponent<Seeker>()->found, engine.FindByPath("Later/Manager"));
+}
+
+}  // namespace

@@ -20,8 +20,9 @@ std::string Set(const std::string& gun, const std::string& field, int value) {
 
 // A range with the revolver's magazine made 12 rounds and filled as asked.
 bool LoadRevolver(ArsenalWorld& world, int mag, int gear, int maxMag = 12, int maxGear = 200) {
-  return world.LoadRange({.set = {Set("Revolver_", "maxAmmoInMag", maxMag), Set("Revolver_", "maxAmmoInGear", maxGear),
-                                  Set("Revolver_", "ammoInMag", mag), Set("Revolver_", "ammoInGear", gear)}}) &&
+  return world.LoadRange(
+             {.set = {Set("Revolver_", "maxAmmoInMag", maxMag), Set("Revolver_", "maxAmmoInGear", maxGear),
+                      Set("Revolver_", "ammoInMag", mag), Set("Revolver_", "ammoInGear", gear)}}) &&
          world.WaitUntilReady();
 }
 
@@ -88,7 +89,8 @@ TEST(Reload, ARequestWhileReloadingIsIgnoredAndTheReloadCompletesOnce) {
   world.Run(3);
   EXPECT_EQ(ammo->ammoInMag, 12);
   EXPECT_EQ(ammo->ammoInGear, 23) << "the rounds moved once";
-  EXPECT_EQ(world.Sounds(engine::AudioEventKind::OneShot, "Gun_Reload1"), 1u) << "the reload clip played once";
+  EXPECT_EQ(world.Sounds(engine::AudioEventKind::OneShot, "Gun_Reload1"), 1u)
+      << "the reload clip played once";
 }
 
 TEST(Reload, TheReloadButtonAsksTheGunInHand) {
@@ -144,7 +146,8 @@ TEST(EquipEmpty, AGunTakenUpEmptyReloadsWhenItIsInHandOrClicksWithNothingLeft) {
   for (const Case& c : {Case{60, 10}, Case{0, 0}}) {
     SCOPED_TRACE("reserve " + std::to_string(c.gear));
     ArsenalWorld world;
-    ASSERT_TRUE(world.LoadRange({.set = {Set("M1911_", "ammoInMag", 0), Set("M1911_", "ammoInGear", c.gear)}}));
+    ASSERT_TRUE(
+        world.LoadRange({.set = {Set("M1911_", "ammoInMag", 0), Set("M1911_", "ammoInGear", c.gear)}}));
     world.Frames(1);
     world.UnlockUpTo(2);
     game::Ammo* ammo = world.AmmoOf("M1911_");

@@ -43,7 +43,8 @@ std::string ArsenalWorld::RangeText(const RangeLayout& layout) {
         "weaponsInGame": [)";
   for (size_t i = 0; i < std::size(kGuns); ++i) s << (i ? ", " : "") << '"' << kHolder << kGuns[i] << '"';
   s << R"(], "specialWeaponsInGame": [)";
-  for (size_t i = 0; i < std::size(kSpecials); ++i) s << (i ? ", " : "") << '"' << kHolder << kSpecials[i] << '"';
+  for (size_t i = 0; i < std::size(kSpecials); ++i)
+    s << (i ? ", " : "") << '"' << kHolder << kSpecials[i] << '"';
   s << R"(], "cycleLeftBtn": "Canvas/CycleLeftButton", "cycleRightBtn": "Canvas/CycleRightButton",
         "gunIcons": "Canvas/GunIcon"}}],
      "children": [{"name": "Main Camera", "position": [0, -0.75, 0],
@@ -99,9 +100,13 @@ bool ArsenalWorld::Load(const std::string& scene, const std::vector<std::string>
   return loaded;
 }
 
-void ArsenalWorld::Frames(int count) { host.Step(count, kStep); }
+void ArsenalWorld::Frames(int count) {
+  host.Step(count, kStep);
+}
 
-void ArsenalWorld::Run(float seconds) { Frames(static_cast<int>(std::lround(seconds / kStep))); }
+void ArsenalWorld::Run(float seconds) {
+  Frames(static_cast<int>(std::lround(seconds / kStep)));
+}
 
 bool ArsenalWorld::RunUntil(const std::function<bool()>& condition, float maxSeconds) {
   const long frames = std::lround(maxSeconds / kStep);
@@ -129,8 +134,12 @@ void ArsenalWorld::Tap(const std::string& path, int frames) {
   Frames(1);
 }
 
-game::WeaponManager* ArsenalWorld::Manager() const { return Get<game::WeaponManager>("Player"); }
-game::FireButton* ArsenalWorld::Button() const { return Get<game::FireButton>("Canvas/FireButton"); }
+game::WeaponManager* ArsenalWorld::Manager() const {
+  return Get<game::WeaponManager>("Player");
+}
+game::FireButton* ArsenalWorld::Button() const {
+  return Get<game::FireButton>("Canvas/FireButton");
+}
 game::HealthManager* ArsenalWorld::Health(const std::string& target) const {
   return Get<game::HealthManager>(target);
 }

@@ -44,7 +44,8 @@ TEST(FireInterval, AtSixHundredRoundsAMinuteAHeldGunFiresEveryTenthOfASecondAtMo
   for (const Case& c : {Case{1.0f / 60.0f, 0.1 + 1.0 / 60.0}, Case{0.15f, 0.15}}) {
     SCOPED_TRACE("frames of " + std::to_string(c.dt) + " s");
     ArsenalWorld world;
-    ASSERT_TRUE(world.LoadRange({.set = {Set("P90_", "Ammo.ammoInMag", "500"), Set("P90_", "Ammo.maxAmmoInMag", "500")}}));
+    ASSERT_TRUE(world.LoadRange(
+        {.set = {Set("P90_", "Ammo.ammoInMag", "500"), Set("P90_", "Ammo.maxAmmoInMag", "500")}}));
     world.UnlockUpTo(3);
     ASSERT_EQ(world.Gun("P90_")->fireRateMinute, 600.0f);
     world.Press("Canvas/FireButton");
@@ -92,7 +93,8 @@ TEST(EmptyGun, EachPressClicksOnceAndStopsTheFullAutomaticSound) {
   for (const char* gun : {"Revolver_", "P90_"}) {
     SCOPED_TRACE(gun);
     ArsenalWorld world;
-    ASSERT_TRUE(world.LoadRange({.set = {Set(gun, "Ammo.ammoInMag", "1"), Set(gun, "Ammo.ammoInGear", "0")}}));
+    ASSERT_TRUE(
+        world.LoadRange({.set = {Set(gun, "Ammo.ammoInMag", "1"), Set(gun, "Ammo.ammoInGear", "0")}}));
     world.UnlockUpTo(std::string(gun) == "P90_" ? 3 : 1);
     world.Press("Canvas/FireButton");
     world.Run(1);  // the last round, then the hold is let go
@@ -154,7 +156,8 @@ TEST(Shot, DealsTheDamageOfWhatTheCrosshairRayMeets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.aim);
     ArsenalWorld world;
-    ASSERT_TRUE(world.LoadRange({.set = {std::string("Canvas/Crosshair:UiRect.anchoredPosition=") + c.crosshair}}));
+    ASSERT_TRUE(
+        world.LoadRange({.set = {std::string("Canvas/Crosshair:UiRect.anchoredPosition=") + c.crosshair}}));
     ASSERT_TRUE(world.WaitUntilReady());
     world.Tap("Canvas/FireButton");
     EXPECT_EQ(world.Health()->currentHP, c.expectHP);
@@ -163,7 +166,8 @@ TEST(Shot, DealsTheDamageOfWhatTheCrosshairRayMeets) {
 
 TEST(Shot, AMissStillSpendsKicksSoundsFlashesAndCounts) {
   ArsenalWorld world;
-  ASSERT_TRUE(world.LoadRange({.targets = {}, .backWall = false, .set = {"Canvas/Crosshair:UiRect.anchoredPosition=[0, 0]"}}));
+  ASSERT_TRUE(world.LoadRange(
+      {.targets = {}, .backWall = false, .set = {"Canvas/Crosshair:UiRect.anchoredPosition=[0, 0]"}}));
   ASSERT_TRUE(world.WaitUntilReady());
   world.ClearSounds();
   world.Tap("Canvas/FireButton");

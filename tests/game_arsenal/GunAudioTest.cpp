@@ -29,14 +29,16 @@ const engine::AudioEvent* Last(ArsenalWorld& world, AudioEventKind kind) {
 
 TEST(GunSound, SemiAutomaticShotsAreRandomSingleShotsAndAReleaseChangesNothing) {
   ArsenalWorld world;
-  ASSERT_TRUE(world.LoadRange({.set = {kHolder + "Revolver_:Ammo.ammoInMag=200", kHolder + "Revolver_:Weapon.fireRateMinute=6000"}}));
+  ASSERT_TRUE(world.LoadRange(
+      {.set = {kHolder + "Revolver_:Ammo.ammoInMag=200", kHolder + "Revolver_:Weapon.fireRateMinute=6000"}}));
   ASSERT_TRUE(world.WaitUntilReady());
   world.ClearSounds();
   game::GunAudio* audio = world.AudioOf("Revolver_");
   const float gain = 0.9f * audio->Source()->outputGroup->Gain();
   for (int i = 0; i < 30; ++i) world.Tap("Canvas/FireButton", 1);
   size_t seen[3] = {};
-  for (int i = 0; i < 3; ++i) seen[i] = world.Sounds(AudioEventKind::OneShot, "Revolver_Fire" + std::to_string(i + 1));
+  for (int i = 0; i < 3; ++i)
+    seen[i] = world.Sounds(AudioEventKind::OneShot, "Revolver_Fire" + std::to_string(i + 1));
   EXPECT_EQ(seen[0] + seen[1] + seen[2], 30u);
   for (size_t count : seen) EXPECT_GT(count, 0u) << "each clip is drawn now and then";
   EXPECT_NEAR(Last(world, AudioEventKind::OneShot)->gain, gain, 1e-4);
@@ -148,14 +150,14 @@ TEST(GunSoundBank, TheScenesClipsAreThereOnceAndAnUnknownBankFailsTheLoad) {
   auto* library = world.engine().Service<engine::AudioLibrary>();
   const size_t clips = library->Size();
   EXPECT_GE(clips, game::GunClips().size());
-  for (const char* name : {"Revolver_Fire1", "P90_Loop", "RPG_Fire1", "RPG_Explosion", "Gun_Reload4", "Gun_Equip",
-                           "Gun_Empty", "Minigun_Loop"})
+  for (const char* name : {"Revolver_Fire1", "P90_Loop", "RPG_Fire1", "RPG_Explosion", "Gun_Reload4",
+                           "Gun_Equip", "Gun_Empty", "Minigun_Loop"})
     EXPECT_TRUE(library->Has(name)) << name;
   ASSERT_TRUE(world.LoadRange()) << "a second load finds the clips there";
   EXPECT_EQ(library->Size(), clips);
 
-  world.host.Content().AddSceneText(
-      "BadBank", R"({"name": "BadBank", "objects": [{"name": "Holder", "components": [
+  world.host.Content().AddSceneText("BadBank",
+                                    R"({"name": "BadBank", "objects": [{"name": "Holder", "components": [
         {"type": "GunSounds", "fields": {"bank": "Gunz"}}]}]})");
   std::string error;
   EXPECT_FALSE(world.host.LoadScene("BadBank", &error));

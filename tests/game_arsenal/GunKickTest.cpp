@@ -17,7 +17,9 @@ namespace {
 using arsenal_test::ArsenalWorld;
 using arsenal_test::kHolder;
 
-engine::Vec2 CrosshairAt(ArsenalWorld& world) { return world.Get<engine::UiRect>("Canvas/Crosshair")->anchoredPosition; }
+engine::Vec2 CrosshairAt(ArsenalWorld& world) {
+  return world.Get<engine::UiRect>("Canvas/Crosshair")->anchoredPosition;
+}
 
 TEST(GunKick, GoesOutForTheKickTimeThenGlidesBackToTheReturnPoint) {
   ArsenalWorld world;
@@ -38,9 +40,11 @@ TEST(GunKick, GoesOutForTheKickTimeThenGlidesBackToTheReturnPoint) {
     if (revolver->goToLerpFraction >= 0.99f) break;
     out.push_back(CrosshairAt(world).y);
   }
-  EXPECT_NEAR(world.Time() - shot, revolver->gunKickTime, 1.0 / 60.0) << "the go-to phase lasts the kick time";
+  EXPECT_NEAR(world.Time() - shot, revolver->gunKickTime, 1.0 / 60.0)
+      << "the go-to phase lasts the kick time";
   ASSERT_GE(out.size(), 3u);
-  for (size_t i = 1; i < out.size(); ++i) EXPECT_GE(out[i], out[i - 1]) << "frame " << i << " of the go-to phase";
+  for (size_t i = 1; i < out.size(); ++i)
+    EXPECT_GE(out[i], out[i - 1]) << "frame " << i << " of the go-to phase";
   EXPECT_GT(out.back() - back.y, kickY) << "each go-to frame adds a further share of the kick";
 
   // Back: down towards the return point until the kick time is used up, and left there.
@@ -105,8 +109,8 @@ struct HandOver {
   float residualBefore = 0;  // what the change before this one left behind
 
   bool Run(int fromIndex, int toIndex) {
-    if (!world.LoadRange({.set = {"Player:WeaponManager.weaponsInGame=[\"" + kHolder + "Revolver_\", \"" + kHolder +
-                                  "M1911_\", \"" + kHolder + "Deagle_\"]"}}))
+    if (!world.LoadRange({.set = {"Player:WeaponManager.weaponsInGame=[\"" + kHolder + "Revolver_\", \"" +
+                                  kHolder + "M1911_\", \"" + kHolder + "Deagle_\"]"}}))
       return false;
     world.UnlockUpTo(3);
     world.Manager()->ChangeWeaponInHands(fromIndex);
@@ -132,7 +136,8 @@ TEST(HandOver, AGunLaterInTheListTakesTheLastShotAndTheKickOfTheGunPutAway) {
   h.world.Frames(1);
   EXPECT_LT(std::abs(CrosshairAt(h.world).y - at.y), 10.0f) << "no jump";
   h.world.Run(1);
-  EXPECT_NEAR(CrosshairAt(h.world).y, h.world.Get<game::MoveCrosshair>("Canvas/Crosshair")->returnPoint.y, 0.05f);
+  EXPECT_NEAR(CrosshairAt(h.world).y, h.world.Get<game::MoveCrosshair>("Canvas/Crosshair")->returnPoint.y,
+              0.05f);
 }
 
 TEST(HandOver, AGunEarlierInTheListReadsWhatTheChangeBeforeLeft) {

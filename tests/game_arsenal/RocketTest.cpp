@@ -30,13 +30,15 @@ bool TakeUpLauncher(ArsenalWorld& world, RangeLayout layout, float duration = 60
   return world.WaitUntilReady();
 }
 
-game::RPGWeapon* Launcher(ArsenalWorld& world) { return world.Get<game::RPGWeapon>(kHolder + "RPG"); }
+game::RPGWeapon* Launcher(ArsenalWorld& world) {
+  return world.Get<game::RPGWeapon>(kHolder + "RPG");
+}
 
 TEST(Rocket, AShotAtTheSkyFliesFarAlongTheHolderAndIsGoneAfterFiveSeconds) {
   ArsenalWorld world;
   engine::LogCapture log;
-  ASSERT_TRUE(TakeUpLauncher(world, {.targets = {}, .backWall = false,
-                                     .set = {"Canvas/Crosshair:UiRect.anchoredPosition=[0, 0]"}}));
+  ASSERT_TRUE(TakeUpLauncher(
+      world, {.targets = {}, .backWall = false, .set = {"Canvas/Crosshair:UiRect.anchoredPosition=[0, 0]"}}));
   world.Tap("Canvas/FireButton", 1);
   game::RPGWeapon* launcher = Launcher(world);
   engine::SceneObject* rocket = launcher->rocket.Get();
@@ -78,7 +80,8 @@ TEST(Rocket, TheBlastHitsEveryZoneInsideOnceAndLeavesOthersAlone) {
   world.Tap("Canvas/FireButton", 1);
   engine::LogCapture log;
   ASSERT_TRUE(world.RunUntil([&] { return log.Contains("exploded"); }, 2));
-  EXPECT_EQ(world.Health("Near")->currentHP, 100 - 100 - 150) << "the head's 100 and the body's 150, once each";
+  EXPECT_EQ(world.Health("Near")->currentHP, 100 - 100 - 150)
+      << "the head's 100 and the body's 150, once each";
   EXPECT_EQ(world.Health("Far")->currentHP, 100);
   EXPECT_EQ(world.Get<game::StatTracker>("GameManager")->totalShotsFired, 0) << "a launch is not a gun shot";
   // The explosion effect goes two seconds later.

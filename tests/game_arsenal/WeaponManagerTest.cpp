@@ -24,11 +24,14 @@ std::string Active(ArsenalWorld& world) {
   for (const char* gun : kGuns)
     if (world.Find(kHolder + gun)->ActiveSelf()) active += std::string(active.empty() ? "" : " ") + gun;
   for (const char* special : kSpecials)
-    if (world.Find(kHolder + special)->ActiveSelf()) active += std::string(active.empty() ? "" : " ") + special;
+    if (world.Find(kHolder + special)->ActiveSelf())
+      active += std::string(active.empty() ? "" : " ") + special;
   return active;
 }
 
-std::string Icon(ArsenalWorld& world) { return world.Get<engine::Image>("Canvas/GunIcon")->sprite; }
+std::string Icon(ArsenalWorld& world) {
+  return world.Get<engine::Image>("Canvas/GunIcon")->sprite;
+}
 
 TEST(Unlocks, GoInListOrderAndStopAtTheLastGun) {
   ArsenalWorld world;
@@ -36,6 +39,8 @@ TEST(Unlocks, GoInListOrderAndStopAtTheLastGun) {
   game::WeaponManager* manager = world.Manager();
   EXPECT_EQ(manager->UnlockedCount(), 1) << "a run starts with one gun";
   EXPECT_EQ(Active(world), "Revolver_");
+  EXPECT_EQ(world.Button()->gunAudio.Get(), world.AudioOf("Revolver_"))
+      << "the fire button stops this gun's sound";
   // The unlock button's use: the next gun, straight into the hands.
   world.UnlockUpTo(4);
   EXPECT_EQ(manager->weaponInHandsIdx, 3);
@@ -53,8 +58,8 @@ TEST(Cycling, MovesAmongTheUnlockedGunsAndWrapsRound) {
     int expect;
   };
   const Case cases[] = {
-      {1, 0, "CycleRightButton", 0}, {1, 0, "CycleLeftButton", 0},   // one gun: nothing happens
-      {3, 2, "CycleRightButton", 0}, {3, 0, "CycleLeftButton", 2},   // wrapping round
+      {1, 0, "CycleRightButton", 0}, {1, 0, "CycleLeftButton", 0},  // one gun: nothing happens
+      {3, 2, "CycleRightButton", 0}, {3, 0, "CycleLeftButton", 2},  // wrapping round
       {3, 1, "CycleRightButton", 2}, {3, 1, "CycleLeftButton", 0},
   };
   for (const Case& c : cases) {
@@ -67,6 +72,7 @@ TEST(Cycling, MovesAmongTheUnlockedGunsAndWrapsRound) {
     world.Tap(std::string("Canvas/") + c.button);
     EXPECT_EQ(world.Manager()->weaponInHandsIdx, c.expect);
     EXPECT_EQ(Active(world), kGuns[c.expect]);
+    EXPECT_EQ(world.Button()->gunAudio.Get(), world.AudioOf(kGuns[c.expect]));
     EXPECT_EQ(world.Get<engine::Text>("Canvas/AmmoInMagText")->text,
               std::to_string(world.AmmoOf(kGuns[c.expect])->ammoInMag));
     EXPECT_EQ(world.Manager()->isChangingWeapon, c.unlocked > 1) << "the gun taken up is being equipped";
@@ -75,8 +81,9 @@ TEST(Cycling, MovesAmongTheUnlockedGunsAndWrapsRound) {
 
 TEST(SpecialWeapon, BlocksCyclingAndUnlockingForItsTimeAndFiringForItsLastTenthOfASecond) {
   ArsenalWorld world;
-  ASSERT_TRUE(world.LoadRange({.set = {"Player:WeaponManager.specialWeaponsInGame=[\"" + kHolder + "Minigun\"]",
-                                       "Canvas/GunIcon:GunIcons.specialGunIcons=[\"icons/Minigun\"]"}}));
+  ASSERT_TRUE(
+      world.LoadRange({.set = {"Player:WeaponManager.specialWeaponsInGame=[\"" + kHolder + "Minigun\"]",
+                               "Canvas/GunIcon:GunIcons.specialGunIcons=[\"icons/Minigun\"]"}}));
   world.UnlockUpTo(2);
   game::WeaponManager* manager = world.Manager();
   auto* progression = world.Get<game::ProgressionManager>("GameManager");
@@ -147,11 +154,11 @@ TEST(Launcher, ALauncherAmongTheRegularGunsHidesItsLoadedRocketWhenTakenUpEmpty)
   for (int rounds : {0, 1}) {
     SCOPED_TRACE(std::to_string(rounds) + " in the magazine");
     ArsenalWorld world;
-    ASSERT_TRUE(world.LoadRange({.set = {"Player:WeaponManager.weaponsInGame=[\"" + kHolder + "Revolver_\", \"" +
-                                             kHolder + "RPG\"]",
-                                         "Player:WeaponManager.specialWeaponsInGame=[\"" + kHolder + "Minigun\"]",
-                                         kHolder + "RPG:Ammo.ammoInMag=" + std::to_string(rounds),
-                                         kHolder + "RPG:Ammo.ammoInGear=0"}}));
+    ASSERT_TRUE(world.LoadRange(
+        {.set = {"Player:WeaponManager.weaponsInGame=[\"" + kHolder + "Revolver_\", \"" + kHolder + "RPG\"]",
+                 "Player:WeaponManager.specialWeaponsInGame=[\"" + kHolder + "Minigun\"]",
+                 kHolder + "RPG:Ammo.ammoInMag=" + std::to_string(rounds),
+                 kHolder + "RPG:Ammo.ammoInGear=0"}}));
     world.UnlockUpTo(2);
     ASSERT_TRUE(world.Find(kHolder + "RPG")->HasTag("rpg"));
     EXPECT_EQ(world.Find(kHolder + "RPG/Model/Rocket")->ActiveSelf(), rounds > 0);
@@ -170,7 +177,8 @@ TEST(MaxAmmo, FillsTheReservesOfTheUnlockedGunsAndReloadsAnEmptyGunInHand) {
   ASSERT_TRUE(world.RunUntil([&] { return !p90->isReloading; }, 4)) << "it reloads its one round";
   p90->ammoInMag = 0;
   world.Manager()->MaxAmmo();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(world.AmmoOf(kGuns[i])->ammoInGear, world.AmmoOf(kGuns[i])->maxAmmoInGear);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(world.AmmoOf(kGuns[i])->ammoInGear, world.AmmoOf(kGuns[i])->maxAmmoInGear);
   for (int i = 3; i < 7; ++i) EXPECT_EQ(world.AmmoOf(kGuns[i])->ammoInGear, 1) << kGuns[i] << " is locked";
   EXPECT_EQ(world.AmmoOf("RPG")->ammoInGear, 1) << "special weapons are not refilled";
   EXPECT_EQ(world.Get<engine::Text>("Canvas/AmmoInGearText")->text, "200");

@@ -78,7 +78,8 @@ TEST_F(CrosshairSteering, PushedFullyTheCrosshairStopsAtHalfTheScreen) {
     EXPECT_EQ(Vec2(back.x, back.y), c.stop);
     fresh.Up(0, kJoystick + c.push);
     fresh.Frames(5);
-    EXPECT_EQ(fresh.Get<engine::UiRect>("Canvas/Crosshair")->anchoredPosition, c.stop) << "it stays when let go";
+    EXPECT_EQ(fresh.Get<engine::UiRect>("Canvas/Crosshair")->anchoredPosition, c.stop)
+        << "it stays when let go";
   }
 }
 

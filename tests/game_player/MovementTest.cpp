@@ -69,7 +69,8 @@ TEST_F(SwipeMovement, ASwipeBegunOnTheInterfaceNeverMovesThePlayer) {
     const char* what;
     Vec2 start;
   };
-  for (const Case& c : {Case{"the joystick", kJoystick}, Case{"a button", kButton}, Case{"the fire button", kFireButton}}) {
+  for (const Case& c :
+       {Case{"the joystick", kJoystick}, Case{"a button", kButton}, Case{"the fire button", kFireButton}}) {
     SCOPED_TRACE(c.what);
     PlayerWorld w;
     ASSERT_TRUE(Load(w));

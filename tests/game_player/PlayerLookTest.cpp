@@ -55,7 +55,9 @@ TEST(TouchLookSensitivity, ASwipeTurnsBySensitivityTimesPixelsTimesStep) {
     ASSERT_TRUE(world.LoadRange());
     game::PlayerLook* look = world.Look();
     EXPECT_EQ(look->lookSpeed, c.speed);
-    EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "\"Sensitivity\" holds inf"), c.warned);
+    EXPECT_EQ(log.Contains(engine::LogLevel::Warning,
+                           "\"Sensitivity\" holds inf, which is no sensitivity; using 3.5"),
+              c.warned);
 
     world.Down(0, kWorld);
     world.Move(0, kWorld + Vec2(30, 20));
@@ -97,7 +99,8 @@ TEST_F(TouchLook, OfTwoFingersTheLaterSteersAndTheEarlierTakesOverWithoutAJump) 
   world.Up(1, b + Vec2(10, 0));
   EXPECT_EQ(world.Look()->activeTouchIDs, (std::vector<int>{0}));
   world.Move(0, a + Vec2(70, 0));
-  EXPECT_FLOAT_EQ(Pan(), PanOf(30) + PanOf(10) + PanOf(10)) << "from where it last was, not from where it steered";
+  EXPECT_FLOAT_EQ(Pan(), PanOf(30) + PanOf(10) + PanOf(10))
+      << "from where it last was, not from where it steered";
 }
 
 TEST_F(TouchLook, AFingerThatBeganOnTheInterfaceNeverTurnsTheViewOrTaps) {

@@ -6,7 +6,9 @@
 #include "engine/core/Registry.h"
 #include "engine/scene/ContentLibrary.h"
 
-BACKLINE_COMPONENT(player_test::TapCounter) { type.ReadOnly("taps", &player_test::TapCounter::taps); }
+BACKLINE_COMPONENT(player_test::TapCounter) {
+  type.ReadOnly("taps", &player_test::TapCounter::taps);
+}
 
 namespace player_test {
 
@@ -38,7 +40,8 @@ std::string PlayerWorld::RangeText(const RangeLayout& layout) {
     {"name": "Player", "tag": "Player", "layer": "Ignore Raycast", "position": [0, 2.4, 0], "components": [
       {"type": "PlayerLook", "fields": {"m_Raycaster": "Canvas"}},
       {"type": "AimAssist", "fields": {"rotateSpeed": 1, "aimTrackRadius": 300, "zombies": [)";
-  for (size_t i = 0; i < layout.zombies.size(); ++i) s << (i ? ", " : "") << '"' << layout.zombies[i].name << '"';
+  for (size_t i = 0; i < layout.zombies.size(); ++i)
+    s << (i ? ", " : "") << '"' << layout.zombies[i].name << '"';
   s << R"(]}},
       {"type": "PlayerMove", "fields": {"moveSpeed": 0.5}},
       {"type": "PlayerMoveJoyStick", "fields": {"minHorizontalX": -10, "maxHorizontalX": 10,
@@ -75,8 +78,8 @@ std::string PlayerWorld::RangeText(const RangeLayout& layout) {
   for (const StandIn& z : layout.zombies) {
     s << R"(,
     {"name": ")"
-      << z.name << R"(", "active": )" << (z.active ? "true" : "false") << R"(, "position": [)" << z.position.x << ", "
-      << z.position.y << ", " << z.position.z << R"(],
+      << z.name << R"(", "active": )" << (z.active ? "true" : "false") << R"(, "position": [)" << z.position.x
+      << ", " << z.position.y << ", " << z.position.z << R"(],
      "components": [{"type": "HealthManager", "fields": {"entityType": "None", "currentHP": 100}}],
      "children": [)";
     for (int h = 0; h < z.heads; ++h)
@@ -109,7 +112,9 @@ bool PlayerWorld::Load(const std::string& scene, const std::vector<std::string>&
   return loaded;
 }
 
-void PlayerWorld::Frames(int count, float dt) { host.Step(count, dt); }
+void PlayerWorld::Frames(int count, float dt) {
+  host.Step(count, dt);
+}
 
 void PlayerWorld::Down(int finger, engine::Vec2 at) {
   host.Touch().PushDown(finger, at);
@@ -139,6 +144,8 @@ engine::Vec2 PlayerWorld::OnScreen(engine::Vec3 world) const {
   return {p.x, p.y};
 }
 
-engine::Vec2 PlayerWorld::GunOnScreen() const { return OnScreen(Find("Player/Main Camera/Gun")->Position()); }
+engine::Vec2 PlayerWorld::GunOnScreen() const {
+  return OnScreen(Find("Player/Main Camera/Gun")->Position());
+}
 
 }  // namespace player_test
