@@ -58,9 +58,11 @@ void RPGWeapon::Fire() {
 
 void RPGWeapon::ShootRocket() {
   engine::Engine& engine = GetEngine();
-  // 1. Where the crosshair ray ends, on any layer but "Ignore Raycast"; at nothing, a point
-  // far along the holder's forward direction.
-  const engine::LayerMask everythingButIgnored = ~engine::MaskOf(engine::kLayerIgnoreRaycast);
+  // 1. Where the crosshair ray ends, on any layer but "Ignore Raycast" and the guns in hand
+  // ("Interactable": the tap box round each gun must not catch the player's own rocket);
+  // at nothing, a point far along the holder's forward direction.
+  const engine::LayerMask everythingButIgnored =
+      ~(engine::MaskOf(engine::kLayerIgnoreRaycast) | engine::MaskOf(engine::kLayerInteractable));
   if (physics == nullptr || !physics->Raycast(ray.origin, ray.direction, aimHit, everythingButIgnored)) {
     aimHit = engine::RaycastHit();
     const engine::SceneObject* holder = Object().Parent() != nullptr ? Object().Parent() : &Object();

@@ -13,7 +13,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/effects/MeshRenderer.h"
 #include "game/arena/HealthManager.h"
-#include "game/arena/HitReg.h"
 #include "game/player/PlayerLook.h"
 #include "game/player/RendererExtensions.h"
 
@@ -50,14 +49,24 @@ T* FirstOnPartsSwitchedOn(const engine::SceneObject& object) {
   return nullptr;
 }
 
-template <typename T>
-void AllOnPartsSwitchedOn(const engine::SceneObject& object, std::vector<T*>& out) {
+void AllOnPartsSwitchedOn(const engine::SceneObject& object, const engine::ComponentType& type,
+                          std::vector<engine::Component*>& out) {
   for (const auto& component : object.Components())
-    if (auto* t = dynamic_cast<T*>(component.get())) out.push_back(t);
+    if (component->Type() != nullptr && component->Type()->IsA(type)) out.push_back(component.get());
   for (size_t i = 0; i < object.ChildCount(); ++i) {
     const engine::SceneObject* child = object.Child(i);
-    if (child->ActiveSelf()) AllOnPartsSwitchedOn(*child, out);
+    if (child->ActiveSelf()) AllOnPartsSwitchedOn(*child, type, out);
   }
+}
+
+// The arena's component types, by their registered names: the arena builds on player
+// control, so the aim assist reaches them through the registry instead of linking them.
+const engine::ComponentType* ArenaType(const char* name) {
+  const engine::ComponentType* type = engine::Registry::Main().Find(name);
+  if (type == nullptr)
+    engine::Log::Main().Error(std::string("AimAssist: this program has no component type ") + name +
+                              "; no zombie can be a target");
+  return type;
 }
 
 // The turn from one heading to another the short way round, in (-180, 180].
@@ -93,6 +102,7 @@ void AimAssist::InitializeArrays() {
   playerLook = Object().FindComponent<PlayerLook>();
   if (playerLook == nullptr)
     log.Error(Object().Path() + ": AimAssist needs a PlayerLook on the same object; the view is not pulled");
+  const engine::ComponentType* healthType = ArenaType("HealthManager");
   zombieHealths.assign(zombies.size(), {});
   zombieRenderers.assign(zombies.size(), {});
   for (size_t i = 0; i < zombies.size(); ++i) {
@@ -101,7 +111,8 @@ void AimAssist::InitializeArrays() {
       log.Error(Object().Path() + ": AimAssist.zombies[" + std::to_string(i) + "] names no object");
       continue;
     }
-    zombieHealths[i] = zombie->FindComponent<HealthManager>();
+    if (healthType != nullptr)
+      zombieHealths[i] = static_cast<HealthManager*>(zombie->FindComponentOfType(*healthType));
     engine::MeshRenderer* renderer = FirstOnPartsSwitchedOn<engine::MeshRenderer>(*zombie);
     zombieRenderers[i] = renderer;
     if (renderer != nullptr) log.Plain(renderer->Object().Name());
@@ -114,13 +125,15 @@ void AimAssist::InitializeArrays() {
 
 void AimAssist::InitializeZombieHeads() {
   zombieHeads.clear();
+  const engine::ComponentType* hitZoneType = ArenaType("HitReg");
+  if (hitZoneType == nullptr) return;
   for (const auto& handle : zombies) {
     const engine::SceneObject* zombie = handle.Get();
     if (zombie == nullptr) continue;
     hitRegs.clear();
-    AllOnPartsSwitchedOn(*zombie, hitRegs);
+    AllOnPartsSwitchedOn(*zombie, *hitZoneType, hitRegs);
     int heads = 0;
-    for (HitReg* zone : hitRegs) {
+    for (const engine::Component* zone : hitRegs) {
       if (!zone->Object().HasTag(headString)) continue;
       zombieHeads.emplace_back(&zone->Object());
       engine::Log::Main().Plain("Found head");

@@ -26,7 +26,6 @@ class SceneObject;
 namespace game {
 
 class HealthManager;
-class HitReg;
 class PlayerLook;
 
 class AimAssist : public engine::Component {
@@ -73,7 +72,7 @@ class AimAssist : public engine::Component {
 
   std::vector<engine::Handle<HealthManager>> zombieHealths;
   std::vector<engine::Handle<engine::MeshRenderer>> zombieRenderers;
-  std::vector<HitReg*> hitRegs;  // scratch while the heads are gathered
+  std::vector<engine::Component*> hitRegs;  // scratch while the heads are gathered: the HitReg zones
   PlayerLook* playerLook = nullptr;
   engine::Handle<engine::Camera> mainCamera;
   int centerWidth = 0, centerHeight = 0;

@@ -104,8 +104,11 @@ TEST(GardenArsenal, HoldingTheFireButtonOnTheZombiesKillsOneAndPaysItsBounty) {
   ASSERT_TRUE(PlayScript(world, "fire_at_zombie.json"));
   auto* progression = world.Get<game::ProgressionManager>("GameManager");
   ASSERT_TRUE(world.RunUntil([&] { return progression->totalKillCount > 0; }, 22)) << "no zombie was killed";
-  world.Run(0.1f);
   game::Ammo* revolver = world.AmmoOf("Revolver_");
+  // The hold goes on after the kill (the aim assist may make it an early one) until the
+  // magazine runs dry and a reload draws on the reserve.
+  EXPECT_TRUE(world.RunUntil([&] { return revolver->ammoInGear < revolver->maxAmmoInGear; }, 22));
+  world.Run(0.1f);
   const int shots = world.Get<game::StatTracker>("GameManager")->totalShotsFired;
   EXPECT_GT(shots, 0);
   EXPECT_EQ(revolver->maxAmmoInMag + revolver->maxAmmoInGear - shots,
