@@ -1,8 +1,8 @@
 // One whole engine frame of the Garden arena with N zombies on stage seeking the player,
 // on the engine host with every service: the per-frame and physics steps, navigation,
 // animation, sound bookkeeping and the interface's input step, without drawing. The pools are larger than the
-// shipped garden's so that 500 can be on stage. Heap allocations are counted by replacing the global operator
-// new.
+// shipped garden's so that 500 can be on stage. Heap allocations are counted by the
+// test-support allocation counter.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -20,63 +20,8 @@
 #include "game/arena/AIController.h"
 #include "game/arena/PlayerHealthManager.h"
 #include "game/arena/SpawnManager.h"
+#include "tests/support/AllocationCounter.h"
 
-namespace {
-std::size_t g_allocations = 0;
-// Kept out of line so that the compiler does not pair a new with a free it can see.
-[[gnu::noinline]] void RawFree(void* p) noexcept {
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return ::operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  ++g_allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return ::operator new(size, tag);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-  ++g_allocations;
-  const std::size_t a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-  return ::operator new(size, align);
-}
-void operator delete(void* p) noexcept {
-  RawFree(p);
-}
-void operator delete[](void* p) noexcept {
-  RawFree(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  RawFree(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  RawFree(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  RawFree(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  RawFree(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  RawFree(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  RawFree(p);
-}
 
 namespace {
 
@@ -176,9 +121,9 @@ void BM_ArenaFrame(benchmark::State& state) {
   // Until the crowd has walked out of its spawn area and gathered round the player.
   for (int i = 0; i < 60 * 60; ++i) engine.Frame(kStep);
 
-  const std::size_t allocationsBefore = g_allocations;
+  const long allocationsBefore = testing_support::AllocationCount();
   for (auto _ : state) engine.Frame(kStep);
-  const std::size_t allocations = g_allocations - allocationsBefore;
+  const long allocations = testing_support::AllocationCount() - allocationsBefore;
 
   int seeking = 0;
   for (const auto* list :

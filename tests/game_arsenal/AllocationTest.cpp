@@ -1,49 +1,13 @@
 // A held full-automatic gun firing every frame allocates nothing once it is firing: the aim,
 // the fire checks, the shot's ray and damage, the kick, the flashes, the counters, the loop.
-// Heap allocations are counted by replacing the global operator new in this test program.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 
 #include "game/progression/StatTracker.h"
 #include "tests/game_arsenal/ArsenalWorld.h"
+#include "tests/support/AllocationCounter.h"
 
-namespace {
-std::size_t g_allocations = 0;
-[[gnu::noinline]] void RawFree(void* p) noexcept {
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return ::operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  ++g_allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return ::operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-  RawFree(p);
-}
-void operator delete[](void* p) noexcept {
-  RawFree(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  RawFree(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  RawFree(p);
-}
 
 namespace {
 
@@ -61,11 +25,12 @@ TEST(SteadyFire, AFullAutomaticGunFiringEveryFrameAllocatesNothing) {
   world.Press("Canvas/FireButton");
   world.Run(1);  // the loop started, the flashes' storage made, the target dead and still hit
   const int shots = stats->totalShotsFired;
-  const std::size_t before = g_allocations;
+  if (!testing_support::CountsAllocations()) GTEST_SKIP() << "allocations are not counted in this build";
+  const long before = testing_support::AllocationCount();
   world.Frames(120);
-  const std::size_t allocations = g_allocations - before;
+  const long allocations = testing_support::AllocationCount() - before;
   EXPECT_EQ(stats->totalShotsFired - shots, 120) << "a shot every frame";
-  EXPECT_EQ(allocations, 0u);
+  EXPECT_EQ(allocations, 0);
 }
 
 }  // namespace

@@ -14,47 +14,8 @@
 #include "engine/render/SceneLighting.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
+#include "tests/support/AllocationCounter.h"
 
-// Counts the allocations of this test program while asked to (not under the address
-// sanitizer, which keeps the allocation functions to itself).
-#if defined(__SANITIZE_ADDRESS__)
-#define BACKLINE_COUNTS_ALLOCATIONS 0
-#else
-#define BACKLINE_COUNTS_ALLOCATIONS 1
-#endif
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-#if BACKLINE_COUNTS_ALLOCATIONS
-void* operator new(std::size_t size) {
-  if (counting) ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (counting) ++allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-// GCC takes the free of a replaced operator new's memory for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
@@ -260,7 +221,7 @@ TEST_F(DrawListTest, CanvasesDrawInSortOrderWithFilledImages) {
 }
 
 TEST_F(DrawListTest, SteadyFramesAllocateNothing) {
-  if (!BACKLINE_COUNTS_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+  if (!testing_support::CountsAllocations()) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
   for (int i = 0; i < 20; ++i) {
     Mesh("Box", engine::PrimitiveShape::Box, {static_cast<float>(i % 5), 0, 5.0f + static_cast<float>(i)},
          {1, 1, 1, i % 3 == 0 ? 0.5f : 1.0f});
@@ -284,13 +245,12 @@ TEST_F(DrawListTest, SteadyFramesAllocateNothing) {
   auto gather = [&] { list.Gather(engine, camera, 1.0f / 60.0f, haveFont ? &font : nullptr); };
   gather();
   gather();
-  allocations = 0;
-  counting = true;
+  const long before = testing_support::AllocationCount();
   for (int i = 0; i < 5; ++i) gather();
   list.AddOverlayText("16.7 ms (60 fps)", 18, {0, 0, 800, 600}, engine::TextAlignment::UpperLeft,
                       {1, 1, 1, 1}, {0, 0, 0, 0.5f});
-  counting = false;
-  EXPECT_EQ(allocations.load(), 0);
+  const long allocations = testing_support::AllocationCount() - before;
+  EXPECT_EQ(allocations, 0);
   EXPECT_GT(list.Stats().uiQuads, 3 * 15);
 }
 
