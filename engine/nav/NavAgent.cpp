@@ -83,7 +83,7 @@ bool NavAgent::Warp(const Vec3& position) {
   simulated_ = onMesh;
   velocity_ = Vec3(0.0f);
   if (crowdIndex_ >= 0)
-    service->Teleport(*this, onMesh);
+    service->Teleport(*this, onMesh, polygon);
   else
     service->Attach(*this);  // an agent that found no mesh where it stood tries again here
   return true;

@@ -1,7 +1,6 @@
 #include "engine/nav/NavigationService.h"
 
 #include <DetourCommon.h>
-#include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
@@ -9,11 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/nav/Crowd.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMeshBuild.h"
 #include "engine/nav/NavWalkable.h"
@@ -43,7 +44,8 @@ Vec3 ToVec3(const float* p) {
   return {p[0], p[1], p[2]};
 }
 float Dist2D(const float* a, const float* b) {
-  return std::hypot(a[0] - b[0], a[2] - b[2]);
+  const float dx = a[0] - b[0], dz = a[2] - b[2];
+  return std::sqrt(dx * dx + dz * dz);
 }
 
 std::string Where(const Vec3& p) {
@@ -53,20 +55,19 @@ std::string Where(const Vec3& p) {
   return text;
 }
 
-void SetAvoidance(dtCrowd& crowd) {
-  // Low, medium, good and high quality sampling of the velocities around each agent.
-  const unsigned char divs[4] = {5, 5, 7, 7}, rings[4] = {2, 2, 2, 3}, depth[4] = {1, 2, 3, 3};
-  dtObstacleAvoidanceParams p = *crowd.getObstacleAvoidanceParams(0);
+void SetAvoidance(nav::Crowd& crowd) {
+  // Low, medium, good and high quality: how many ways round each other the agents weigh.
+  const int directions[4] = {5, 7, 9, 11};
   for (int i = 0; i < 4; ++i) {
-    p.velBias = 0.5f;
+    nav::CrowdAvoidance a;
+    a.directions = directions[i];
+    a.spreadDegrees = 75;
+    a.halfSpeed = true;
     // A short look ahead and a light fear of contact, so that agents walk right up to a
     // destination beside a wall instead of creeping the last metres.
-    p.horizTime = 1.5f;
-    p.weightToi = 1.0f;
-    p.adaptiveDivs = divs[i];
-    p.adaptiveRings = rings[i];
-    p.adaptiveDepth = depth[i];
-    crowd.setObstacleAvoidanceParams(i, &p);
+    a.horizon = 1.5f;
+    a.impactWeight = 1.0f;
+    crowd.SetAvoidance(i, a);
   }
 }
 
@@ -75,7 +76,7 @@ void SetAvoidance(dtCrowd& crowd) {
 struct NavigationService::Impl {
   dtNavMesh* mesh = nullptr;
   dtNavMeshQuery* query = nullptr;
-  dtCrowd* crowd = nullptr;
+  std::unique_ptr<nav::Crowd> crowd;
   dtQueryFilter filter;
   int polygons = 0;
   // The last point snapped onto the mesh and where it went: agents chasing one target ask
@@ -100,10 +101,9 @@ struct NavigationService::Impl {
   ~Impl() { FreeMesh(); }
 
   void FreeMesh() {
-    dtFreeCrowd(crowd);
+    crowd.reset();
     dtFreeNavMeshQuery(query);
     dtFreeNavMesh(mesh);
-    crowd = nullptr;
     query = nullptr;
     mesh = nullptr;
     polygons = 0;
@@ -112,7 +112,7 @@ struct NavigationService::Impl {
 
   // The length of the straight path from the agent along its corridor. With `enough`, a
   // short look ahead suffices once the path is known to be at least that long.
-  float PathLength(const dtCrowdAgent& ag, float enough) {
+  float PathLength(const nav::CrowdAgent& ag, float enough) {
     const dtPathCorridor& c = ag.corridor;
     if (c.getPathCount() == 0) return 0;
     auto measure = [&](int maxPoints, bool& reachedEnd) {
@@ -282,10 +282,9 @@ bool NavigationService::BuildMesh(const std::vector<Vec3>& vertices, const std::
     m.polygons = built.polygons;
     ++m.generation;
     m.query = dtAllocNavMeshQuery();
-    m.crowd = dtAllocCrowd();
-    const float maxRadius = std::max(1.0f, 2 * settings.agentRadius);
-    if (m.query == nullptr || m.crowd == nullptr || dtStatusFailed(m.query->init(m.mesh, kQueryNodes)) ||
-        !m.crowd->init(settings.maxAgents, maxRadius, m.mesh)) {
+    m.crowd = std::make_unique<nav::Crowd>();
+    if (m.query == nullptr || dtStatusFailed(m.query->init(m.mesh, kQueryNodes)) ||
+        !m.crowd->Init(settings.maxAgents, m.query, &m.filter)) {
       m.lastError = "navigation mesh: out of memory for the path queries and the crowd";
       Log::Main().Error(m.lastError);
       m.FreeMesh();
@@ -343,8 +342,8 @@ void NavigationService::Unregister(NavAgent& agent) {
 
 namespace {
 
-dtCrowdAgentParams ParamsOf(const NavAgent& a, int quality) {
-  dtCrowdAgentParams p{};
+nav::CrowdAgentParams ParamsOf(const NavAgent& a) {
+  nav::CrowdAgentParams p;
   p.radius = std::max(0.0f, a.radius);
   p.height = std::max(0.01f, a.height);
   p.maxAcceleration = std::max(0.0f, a.acceleration);
@@ -352,11 +351,6 @@ dtCrowdAgentParams ParamsOf(const NavAgent& a, int quality) {
   p.collisionQueryRange = std::max(1.0f, p.radius * 8);
   p.pathOptimizationRange = std::max(1.0f, p.radius * 30);
   p.separationWeight = 2;
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                  DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-  p.obstacleAvoidanceType = static_cast<unsigned char>(quality);
-  p.queryFilterType = 0;
-  p.userData = nullptr;
   return p;
 }
 
@@ -386,8 +380,8 @@ void NavigationService::Attach(NavAgent& agent) {
     agent.warnedOffMesh_ = true;
     return;
   }
-  dtCrowdAgentParams params = ParamsOf(agent, settings.avoidanceQuality);
-  int index = m.crowd->addAgent(Ptr(onMesh), &params);
+  int index =
+      m.crowd->Add(Ptr(onMesh), static_cast<dtPolyRef>(ref), ParamsOf(agent), settings.avoidanceQuality);
   if (index < 0) {
     Log::Main().Error("NavAgent on " + agent.Object().Path() + ": the crowd is full (" +
                       std::to_string(settings.maxAgents) + " agents; raise NavSettings.maxAgents)");
@@ -404,21 +398,21 @@ void NavigationService::Attach(NavAgent& agent) {
 void NavigationService::Detach(NavAgent& agent) {
   Impl& m = *impl_;
   if (agent.crowdIndex_ >= 0) {
-    if (m.crowd != nullptr) m.crowd->removeAgent(agent.crowdIndex_);
+    if (m.crowd != nullptr) m.crowd->Remove(agent.crowdIndex_);
     agent.crowdIndex_ = -1;
     m.joined.erase(std::remove(m.joined.begin(), m.joined.end(), &agent), m.joined.end());
   }
   agent.ClearPath();
 }
 
-void NavigationService::Teleport(NavAgent& agent, const Vec3& onMesh) {
+void NavigationService::Teleport(NavAgent& agent, const Vec3& onMesh, std::uint64_t polygon) {
   Impl& m = *impl_;
   if (agent.crowdIndex_ < 0 || m.crowd == nullptr) return;
   // Out and in again at the new place: the slot just freed is taken again, so the agent
   // keeps its place in the crowd's order.
-  m.crowd->removeAgent(agent.crowdIndex_);
-  dtCrowdAgentParams params = ParamsOf(agent, settings.avoidanceQuality);
-  agent.crowdIndex_ = m.crowd->addAgent(Ptr(onMesh), &params);
+  m.crowd->Remove(agent.crowdIndex_);
+  agent.crowdIndex_ =
+      m.crowd->Add(Ptr(onMesh), static_cast<dtPolyRef>(polygon), ParamsOf(agent), settings.avoidanceQuality);
   agent.simulated_ = onMesh;
   agent.velocity_ = Vec3(0.0f);
   agent.hasPath_ = false;
@@ -430,7 +424,7 @@ void NavigationService::Teleport(NavAgent& agent, const Vec3& onMesh) {
 float NavigationService::RemainingDistanceOf(const NavAgent& agent) const {
   Impl& m = *impl_;
   if (agent.crowdIndex_ < 0 || m.crowd == nullptr) return 0;
-  const dtCrowdAgent* ag = m.crowd->getAgent(agent.crowdIndex_);
+  const nav::CrowdAgent* ag = m.crowd->Get(agent.crowdIndex_);
   if (ag == nullptr || !ag->active) return 0;
   return m.PathLength(*ag, std::numeric_limits<float>::infinity());
 }
@@ -442,7 +436,7 @@ void NavigationService::OnFrameLate(Engine& engine) {
   Impl& m = *impl_;
   ++m.updates;
   if (m.crowd == nullptr || m.joined.empty()) return;
-  dtCrowd& crowd = *m.crowd;
+  nav::Crowd& crowd = *m.crowd;
   const float dt = engine.DeltaTime();
 
   // 1. Objects moved by someone else take their agents with them; an agent whose
@@ -462,7 +456,7 @@ void NavigationService::OnFrameLate(Engine& engine) {
           Detach(a);  // the next agent takes index i
           continue;
         }
-        Teleport(a, onMesh);
+        Teleport(a, onMesh, ref);
       }
     }
     a.wasUpdatingPosition_ = a.updatePosition;
@@ -479,7 +473,7 @@ void NavigationService::OnFrameLate(Engine& engine) {
       std::uint64_t polygon = 0;
       Vec3 onMesh;
       if (!Snap(a.destination_, onMesh, polygon)) {
-        crowd.resetMoveTarget(a.crowdIndex_);
+        crowd.ResetMoveTarget(a.crowdIndex_);
         a.ClearPath();
         continue;
       }
@@ -487,12 +481,11 @@ void NavigationService::OnFrameLate(Engine& engine) {
       a.destinationPolygon_ = polygon;
       a.destinationMesh_ = m.generation;
     }
-    dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex_);
+    nav::CrowdAgent* ag = crowd.Get(a.crowdIndex_);
     const dtPolyRef end = static_cast<dtPolyRef>(a.destinationPolygon_);
     const float* goal = Ptr(a.destination_);
     const bool extend = a.hasPath_ && !a.partial_ && ag->corridor.getPathCount() > 0 &&
                         Dist2D(ag->corridor.getTarget(), goal) <= kRetargetReach;
-    crowd.requestMoveTarget(a.crowdIndex_, end, goal);
     bool planned = false;
     if (extend && ag->corridor.moveTargetPosition(goal, m.query, &m.filter))
       planned = ag->corridor.getLastPoly() == end && Dist2D(ag->corridor.getTarget(), goal) < 1e-3f;
@@ -502,7 +495,7 @@ void NavigationService::OnFrameLate(Engine& engine) {
       const dtStatus status = m.query->findPath(ag->corridor.getFirstPoly(), end, ag->npos, goal, &m.filter,
                                                 m.path.data(), &count, kMaxPathPolygons);
       if (dtStatusFailed(status) || count == 0) {
-        crowd.resetMoveTarget(a.crowdIndex_);
+        crowd.ResetMoveTarget(a.crowdIndex_);
         a.hasPath_ = false;
         a.partial_ = false;
         continue;
@@ -512,11 +505,9 @@ void NavigationService::OnFrameLate(Engine& engine) {
       partial = m.path[static_cast<size_t>(count) - 1] != end;
       if (partial) m.query->closestPointOnPoly(m.path[static_cast<size_t>(count) - 1], goal, target, nullptr);
       ag->corridor.setCorridor(target, m.path.data(), count);
-      ag->boundary.reset();
     }
-    ag->targetState = DT_CROWDAGENT_TARGET_VALID;
-    ag->targetReplanTime = 0;
     ag->partial = partial;
+    crowd.SetMoveTarget(a.crowdIndex_, !planned);
     a.hasPath_ = true;
     a.partial_ = partial;
   }
@@ -527,11 +518,9 @@ void NavigationService::OnFrameLate(Engine& engine) {
   // 3. Speeds for this step: braking ahead of the end, standing still on arrival.
   for (NavAgent* agent : m.joined) {
     NavAgent& a = *agent;
-    dtCrowdAgentParams params = ParamsOf(a, settings.avoidanceQuality);
-    const dtCrowdAgent* ag = crowd.getAgent(a.crowdIndex_);
+    nav::CrowdAgent* ag = crowd.Get(a.crowdIndex_);
+    nav::CrowdAgentParams params = ParamsOf(a);
     if (a.hasPath_) {
-      // A path that cannot be walked on will not be planned again behind the game's back.
-      if (a.partial_) crowd.getEditableAgent(a.crowdIndex_)->targetReplanTime = 0;
       const float stop = std::max(a.stoppingDistance, kArriveDistance);
       const float accel = std::max(params.maxAcceleration, 1e-3f);
       const float brake = a.autoBraking ? params.maxSpeed * params.maxSpeed / (2 * accel) : 0;
@@ -542,15 +531,16 @@ void NavigationService::OnFrameLate(Engine& engine) {
       else if (a.autoBraking)
         params.maxSpeed = std::min(params.maxSpeed, std::sqrt(2 * accel * (left - stop)));
     }
-    crowd.updateAgentParameters(a.crowdIndex_, &params);
+    ag->params = params;
+    crowd.SetQuality(a.crowdIndex_, settings.avoidanceQuality);
   }
 
-  crowd.update(dt, nullptr);
+  crowd.Update(dt);
 
   // 4. The objects follow their agents and turn towards where they go.
   for (NavAgent* agent : m.joined) {
     NavAgent& a = *agent;
-    const dtCrowdAgent* ag = crowd.getAgent(a.crowdIndex_);
+    const nav::CrowdAgent* ag = crowd.Get(a.crowdIndex_);
     a.simulated_ = ToVec3(ag->npos);
     a.velocity_ = ToVec3(ag->vel);
     SceneObject& o = a.Object();

@@ -78,7 +78,7 @@ class NavigationService final : public System {
   void Unregister(NavAgent& agent);
   void Attach(NavAgent& agent);
   void Detach(NavAgent& agent);
-  void Teleport(NavAgent& agent, const Vec3& onMesh);
+  void Teleport(NavAgent& agent, const Vec3& onMesh, std::uint64_t polygon);
   bool Snap(const Vec3& point, Vec3& onMesh, std::uint64_t& polygon) const;
   float RemainingDistanceOf(const NavAgent& agent) const;
   std::uint64_t UpdateStamp() const;

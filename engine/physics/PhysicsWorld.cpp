@@ -697,7 +697,7 @@ struct PhysicsWorld::Impl {
 
   // The layer is read when the query runs, so a layer changed in code counts at once.
   static bool LayerIn(const ColliderSlot& s, LayerMask mask) {
-    int layer = s.collider->Object().Layer();
+    int layer = s.sceneObject->Layer();
     return layer >= 0 && layer < 32 && (MaskOf(layer) & mask) != 0;
   }
 
@@ -803,6 +803,7 @@ void PhysicsWorld::Register(Collider& collider) {
   m.engine = &collider.GetEngine();
   auto slot = std::make_unique<ColliderSlot>();
   slot->collider = &collider;
+  slot->sceneObject = &collider.Object();
   slot->id = m.nextId++;
   slot->registryIndex = m.colliders.size();
   collider.slot_ = slot.get();
@@ -927,7 +928,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
   Impl::RayQuery q;
   q.origin = origin;
   q.dir = direction / len;
-  for (int i = 0; i < 3; ++i) q.inverseDir[i] = q.dir[i] != 0 ? 1.0f / q.dir[i] : 1e30f;
+  q.inverseDir = detail::QueryTree::InverseDirection(q.dir);
   q.mask = mask;
   q.triggers = triggersInQueries_;
   q.best = std::min(maxDistance, kFarDistance);

@@ -7,8 +7,9 @@ namespace engine::detail {
 namespace {
 
 constexpr int kBins = 12;
-constexpr int kMaxLeafItems = 4;
-constexpr float kTraversalCost = 1.0f;
+// An item whose box has at least 1 / kLargeShare of its node's surface is not grouped.
+constexpr float kLargeShare = 16;
+constexpr float kFar = std::numeric_limits<float>::infinity();
 
 float HalfArea(const Vec3& min, const Vec3& max) {
   Vec3 d = glm::max(max - min, Vec3(0.0f));
@@ -20,8 +21,11 @@ float HalfArea(const Vec3& min, const Vec3& max) {
 QueryTree::QueryTree() {
   items_.reserve(256);
   order_.reserve(256);
-  nodes_.reserve(512);
-  stack_.resize(64);
+  buildNodes_.reserve(512);
+  nodes_.reserve(128);
+  stackChild_.resize(64);
+  stackEnter_.resize(64);
+  stackExit_.resize(64);
   free_.reserve(64);
   released_.reserve(64);
 }
@@ -39,9 +43,18 @@ int QueryTree::Add(void* owner, const Vec3& min, const Vec3& max) {
   item.owner = owner;
   item.min = min;
   item.max = max;
+  item.lane = -1;
   ++live_;
   structureChanged_ = true;
   return index;
+}
+
+void QueryTree::SetLane(Node& node, int lane, const Vec3& min, const Vec3& max, int child) {
+  for (int axis = 0; axis < 3; ++axis) {
+    node.bounds[axis][lane] = min[axis];
+    node.bounds[axis + 3][lane] = max[axis];
+  }
+  node.child[lane] = child;
 }
 
 void QueryTree::Remove(int item) {
@@ -49,6 +62,9 @@ void QueryTree::Remove(int item) {
   Item& it = items_[static_cast<size_t>(item)];
   if (it.owner == nullptr) return;
   it.owner = nullptr;
+  // Its lane turns inside out, so that walks no longer enter it.
+  if (it.lane >= 0)
+    SetLane(nodes_[static_cast<size_t>(it.lane / kWidth)], it.lane % kWidth, Vec3(kFar), Vec3(-kFar), ~item);
   --live_;
   // Free for reuse only after the next rebuild: the tree lists the index until then.
   released_.push_back(item);
@@ -59,6 +75,8 @@ void QueryTree::SetBounds(int item, const Vec3& min, const Vec3& max) {
   Item& it = items_[static_cast<size_t>(item)];
   it.min = min;
   it.max = max;
+  if (it.lane >= 0 && it.owner != nullptr)
+    SetLane(nodes_[static_cast<size_t>(it.lane / kWidth)], it.lane % kWidth, min, max, ~item);
   boundsChanged_ = true;
 }
 
@@ -71,24 +89,23 @@ void QueryTree::Prepare() {
 }
 
 void QueryTree::Refit() {
-  // Children always follow their parent in the array: walk it backwards.
+  // Children always follow their parent in the array: walk it backwards, so that each
+  // node's lanes are final before its parent takes their union.
   for (size_t i = nodes_.size(); i-- > 0;) {
     Node& n = nodes_[i];
-    if (n.count > 0) {
-      Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-      for (int k = n.first; k < n.first + n.count; ++k) {
-        const Item& item = items_[static_cast<size_t>(order_[static_cast<size_t>(k)])];
-        if (item.owner == nullptr) continue;
-        lo = glm::min(lo, item.min);
-        hi = glm::max(hi, item.max);
+    for (int k = 0; k < kWidth; ++k) {
+      const int c = n.child[k];
+      if (c < 0) continue;  // items are kept up to date by SetBounds; empty lanes stay empty
+      const Node& child = nodes_[static_cast<size_t>(c)];
+      for (int axis = 0; axis < 3; ++axis) {
+        float lo = child.bounds[axis][0], hi = child.bounds[axis + 3][0];
+        for (int j = 1; j < kWidth; ++j) {
+          lo = std::min(lo, child.bounds[axis][j]);
+          hi = std::max(hi, child.bounds[axis + 3][j]);
+        }
+        n.bounds[axis][k] = lo;
+        n.bounds[axis + 3][k] = hi;
       }
-      n.min = lo;
-      n.max = hi;
-    } else {
-      const Node& l = nodes_[static_cast<size_t>(n.first)];
-      const Node& r = nodes_[static_cast<size_t>(n.first) + 1];
-      n.min = glm::min(l.min, r.min);
-      n.max = glm::max(l.max, r.max);
     }
   }
   boundsChanged_ = false;
@@ -99,20 +116,45 @@ void QueryTree::Build() {
   free_.insert(free_.end(), released_.begin(), released_.end());
   released_.clear();
   order_.clear();
-  for (size_t i = 0; i < items_.size(); ++i)
+  for (size_t i = 0; i < items_.size(); ++i) {
+    items_[i].lane = -1;
     if (items_[i].owner != nullptr) order_.push_back(static_cast<int>(i));
+  }
   nodes_.clear();
+  buildNodes_.clear();
   structureChanged_ = boundsChanged_ = false;
   refits_ = 0;
   if (order_.empty()) return;
-  nodes_.reserve(2 * order_.size());  // never moves while splitting
+  buildNodes_.reserve(2 * order_.size());
+  nodes_.reserve(order_.size());  // a node has two lanes at least, so there are fewer
+  int root = Split(0, static_cast<int>(order_.size()));
   nodes_.emplace_back();
-  int depth = Split(0, 0, static_cast<int>(order_.size()));
-  // A walk holds at most one entry per level plus the sibling it set aside.
-  if (stack_.size() < static_cast<size_t>(depth) + 2) stack_.resize(static_cast<size_t>(depth) + 2);
+  int depth;
+  if (buildNodes_[static_cast<size_t>(root)].left < 0) {
+    // A single item: one node with one lane.
+    Node& n = nodes_[0];
+    for (int k = 0; k < kWidth; ++k) SetLane(n, k, Vec3(kFar), Vec3(-kFar), kNone);
+    const BuildNode& leaf = buildNodes_[static_cast<size_t>(root)];
+    SetLane(n, 0, leaf.min, leaf.max, ~leaf.item);
+    items_[static_cast<size_t>(leaf.item)].lane = 0;
+    depth = 1;
+  } else {
+    depth = Emit(root, 0);
+  }
+  // A walk keeps at most three entries per level set aside, and the sphere's one more.
+  const size_t need = static_cast<size_t>(kWidth - 1) * static_cast<size_t>(depth) + 2;
+  if (stackChild_.size() < need) {
+    stackChild_.resize(need);
+    stackEnter_.resize(need);
+    stackExit_.resize(need);
+  }
 }
 
-int QueryTree::Split(int nodeIndex, int first, int count) {
+// A binary tree down to single items, split by binned surface-area costs along the widest
+// axis of the centres (in the middle when no split is found). Returns the node it made.
+int QueryTree::Split(int first, int count) {
+  const int index = static_cast<int>(buildNodes_.size());
+  buildNodes_.emplace_back();
   Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
   Vec3 clo = lo, chi = hi;
   for (int i = first; i < first + count; ++i) {
@@ -123,39 +165,64 @@ int QueryTree::Split(int nodeIndex, int first, int count) {
     clo = glm::min(clo, c);
     chi = glm::max(chi, c);
   }
-  Node& node = nodes_[static_cast<size_t>(nodeIndex)];
-  node.min = lo;
-  node.max = hi;
-  node.first = first;
-  node.count = count;
-  if (count <= 2) return 1;
+  {
+    BuildNode& node = buildNodes_[static_cast<size_t>(index)];
+    node.min = lo;
+    node.max = hi;
+    if (count == 1) {
+      node.item = order_[static_cast<size_t>(first)];
+      return index;
+    }
+  }
 
-  Vec3 extent = chi - clo;
-  int axis = extent.x > extent.y ? (extent.x > extent.z ? 0 : 2) : (extent.y > extent.z ? 1 : 2);
-  if (!(extent[axis] > 1e-6f)) return 1;  // every centre in one place: one leaf
+  // An item whose box covers much of the node's (a floor, a wall round an arena) would
+  // swell every group it joined: it gets a lane of its own up here instead.
+  {
+    int largest = -1;
+    float largestArea = -1;
+    for (int i = first; i < first + count; ++i) {
+      const Item& it = items_[static_cast<size_t>(order_[static_cast<size_t>(i)])];
+      const float area = HalfArea(it.min, it.max);
+      if (area > largestArea) {
+        largestArea = area;
+        largest = i;
+      }
+    }
+    if (largestArea * kLargeShare >= HalfArea(lo, hi)) {
+      std::swap(order_[static_cast<size_t>(first)], order_[static_cast<size_t>(largest)]);
+      const int left = Split(first, 1);
+      const int right = Split(first + 1, count - 1);
+      buildNodes_[static_cast<size_t>(index)].left = left;
+      buildNodes_[static_cast<size_t>(index)].right = right;
+      return index;
+    }
+  }
 
-  // Binned surface-area split along the widest axis of the centres.
-  struct Bin {
-    Vec3 lo{std::numeric_limits<float>::max()};
-    Vec3 hi{-std::numeric_limits<float>::max()};
-    int count = 0;
-  };
-  Bin bins[kBins];
-  const float scale = kBins / extent[axis];
+  // Binned surface-area costs along the widest axis of the centres.
+  const Vec3 extent = chi - clo;
+  const int axis = extent.x > extent.y ? (extent.x > extent.z ? 0 : 2) : (extent.y > extent.z ? 1 : 2);
+  const float scale = extent[axis] > 1e-6f ? kBins / extent[axis] : 0.0f;
   auto binOf = [&](const Item& it) {
-    float c = (it.min[axis] + it.max[axis]) * 0.5f;
+    const float c = (it.min[axis] + it.max[axis]) * 0.5f;
     return std::min(kBins - 1, static_cast<int>((c - clo[axis]) * scale));
   };
-  for (int i = first; i < first + count; ++i) {
-    const Item& it = items_[static_cast<size_t>(order_[static_cast<size_t>(i)])];
-    Bin& b = bins[binOf(it)];
-    b.lo = glm::min(b.lo, it.min);
-    b.hi = glm::max(b.hi, it.max);
-    ++b.count;
-  }
-  float rightArea[kBins];
-  int rightCount[kBins];
-  {
+  int bestSplit = -1;
+  if (scale > 0) {
+    struct Bin {
+      Vec3 lo{std::numeric_limits<float>::max()};
+      Vec3 hi{-std::numeric_limits<float>::max()};
+      int count = 0;
+    };
+    Bin bins[kBins];
+    for (int i = first; i < first + count; ++i) {
+      const Item& it = items_[static_cast<size_t>(order_[static_cast<size_t>(i)])];
+      Bin& b = bins[binOf(it)];
+      b.lo = glm::min(b.lo, it.min);
+      b.hi = glm::max(b.hi, it.max);
+      ++b.count;
+    }
+    float rightArea[kBins];
+    int rightCount[kBins];
     Vec3 rlo(std::numeric_limits<float>::max()), rhi(-std::numeric_limits<float>::max());
     int n = 0;
     for (int b = kBins - 1; b > 0; --b) {
@@ -165,36 +232,31 @@ int QueryTree::Split(int nodeIndex, int first, int count) {
       rightArea[b] = HalfArea(rlo, rhi);
       rightCount[b] = n;
     }
-  }
-  float bestCost = std::numeric_limits<float>::max();
-  int bestSplit = -1;
-  Vec3 llo(std::numeric_limits<float>::max()), lhi(-std::numeric_limits<float>::max());
-  int leftN = 0;
-  for (int b = 0; b < kBins - 1; ++b) {
-    llo = glm::min(llo, bins[b].lo);
-    lhi = glm::max(lhi, bins[b].hi);
-    leftN += bins[b].count;
-    if (leftN == 0 || rightCount[b + 1] == 0) continue;
-    float cost = HalfArea(llo, lhi) * static_cast<float>(leftN) +
-                 rightArea[b + 1] * static_cast<float>(rightCount[b + 1]);
-    if (cost < bestCost) {
-      bestCost = cost;
-      bestSplit = b;
+    float bestCost = std::numeric_limits<float>::max();
+    Vec3 llo(std::numeric_limits<float>::max()), lhi(-std::numeric_limits<float>::max());
+    int leftN = 0;
+    for (int b = 0; b < kBins - 1; ++b) {
+      llo = glm::min(llo, bins[b].lo);
+      lhi = glm::max(lhi, bins[b].hi);
+      leftN += bins[b].count;
+      if (leftN == 0 || rightCount[b + 1] == 0) continue;
+      const float cost = HalfArea(llo, lhi) * static_cast<float>(leftN) +
+                         rightArea[b + 1] * static_cast<float>(rightCount[b + 1]);
+      if (cost < bestCost) {
+        bestCost = cost;
+        bestSplit = b;
+      }
     }
   }
-  // A few items stay together when no split pays for itself.
-  // Testing a node's two boxes costs about as much as testing one more item.
-  float leafCost = HalfArea(lo, hi) * static_cast<float>(count);
-  bestCost += kTraversalCost * HalfArea(lo, hi);
-  if (count <= kMaxLeafItems && (bestSplit < 0 || bestCost >= leafCost)) return 1;
 
   int* begin = order_.data() + first;
   int* end = begin + count;
-  int* mid;
-  if (bestSplit >= 0) {
+  int* mid = begin;
+  if (bestSplit >= 0)
     mid =
         std::partition(begin, end, [&](int i) { return binOf(items_[static_cast<size_t>(i)]) <= bestSplit; });
-  } else {
+  if (mid == begin || mid == end) {
+    // No split by the bins (centres too close together): halves by the centres' order.
     mid = begin + count / 2;
     std::nth_element(begin, mid, end, [&](int a, int b) {
       const Item& x = items_[static_cast<size_t>(a)];
@@ -202,17 +264,54 @@ int QueryTree::Split(int nodeIndex, int first, int count) {
       return x.min[axis] + x.max[axis] < y.min[axis] + y.max[axis];
     });
   }
-  int leftCount = static_cast<int>(mid - begin);
-  if (leftCount == 0 || leftCount == count) return 1;
-  int left = static_cast<int>(nodes_.size());
-  nodes_.emplace_back();
-  nodes_.emplace_back();
-  Node& parent = nodes_[static_cast<size_t>(nodeIndex)];
-  parent.first = left;
-  parent.count = 0;
-  int a = Split(left, first, leftCount);
-  int b = Split(left + 1, first + leftCount, count - leftCount);
-  return 1 + std::max(a, b);
+  const int leftCount = static_cast<int>(mid - begin);
+  const int left = Split(first, leftCount);
+  const int right = Split(first + leftCount, count - leftCount);
+  buildNodes_[static_cast<size_t>(index)].left = left;
+  buildNodes_[static_cast<size_t>(index)].right = right;
+  return index;
+}
+
+// Folds binary nodes into the four-wide node `nodeIndex`: the inner child with the largest
+// surface is opened until there are four lanes. Children are emitted after their parent.
+int QueryTree::Emit(int buildNode, int nodeIndex) {
+  int lanes[kWidth];
+  int count = 2;
+  lanes[0] = buildNodes_[static_cast<size_t>(buildNode)].left;
+  lanes[1] = buildNodes_[static_cast<size_t>(buildNode)].right;
+  while (count < kWidth) {
+    int widest = -1;
+    float widestArea = -1;
+    for (int k = 0; k < count; ++k) {
+      const BuildNode& b = buildNodes_[static_cast<size_t>(lanes[k])];
+      if (b.left < 0) continue;
+      const float area = HalfArea(b.min, b.max);
+      if (area > widestArea) {
+        widestArea = area;
+        widest = k;
+      }
+    }
+    if (widest < 0) break;
+    const BuildNode& open = buildNodes_[static_cast<size_t>(lanes[widest])];
+    lanes[widest] = open.left;
+    lanes[count++] = open.right;
+  }
+  for (int k = 0; k < kWidth; ++k)
+    SetLane(nodes_[static_cast<size_t>(nodeIndex)], k, Vec3(kFar), Vec3(-kFar), kNone);
+  int depth = 0;
+  for (int k = 0; k < count; ++k) {
+    const BuildNode& b = buildNodes_[static_cast<size_t>(lanes[k])];
+    if (b.left < 0) {
+      SetLane(nodes_[static_cast<size_t>(nodeIndex)], k, b.min, b.max, ~b.item);
+      items_[static_cast<size_t>(b.item)].lane = nodeIndex * kWidth + k;
+      continue;
+    }
+    const int child = static_cast<int>(nodes_.size());
+    nodes_.emplace_back();
+    SetLane(nodes_[static_cast<size_t>(nodeIndex)], k, b.min, b.max, child);
+    depth = std::max(depth, Emit(lanes[k], child));
+  }
+  return depth + 1;
 }
 
 }  // namespace engine::detail

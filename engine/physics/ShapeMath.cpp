@@ -69,63 +69,6 @@ void AppendLathe(const std::vector<Vec2>& profile, const Vec3& center, int axis,
 
 }  // namespace
 
-bool RaySphere(const Vec3& origin, const Vec3& dir, const Vec3& center, float radius, float maxDistance,
-               float& distance, Vec3& normal) {
-  Vec3 m = origin - center;
-  float c = glm::dot(m, m) - radius * radius;
-  if (c < 0) return false;  // starts inside
-  float b = glm::dot(m, dir);
-  if (b > 0) return false;  // points away
-  float disc = b * b - c;
-  if (disc < 0) return false;
-  float t = std::max(0.0f, -b - std::sqrt(disc));
-  if (!(t < maxDistance)) return false;
-  distance = t;
-  Vec3 out = origin + dir * t - center;
-  float len = std::sqrt(LengthSquared(out));
-  normal = len > 0 ? out / len : -dir;
-  return true;
-}
-
-bool RayCapsule(const Vec3& origin, const Vec3& dir, const Vec3& a, const Vec3& b, float radius,
-                float maxDistance, float& distance, Vec3& normal) {
-  const Vec3 ba = b - a;
-  const float baba = glm::dot(ba, ba);
-  if (baba <= kTiny) return RaySphere(origin, dir, a, radius, maxDistance, distance, normal);
-  const Vec3 oa = origin - a;
-  const float bard = glm::dot(ba, dir), baoa = glm::dot(ba, oa);
-  const float r2 = radius * radius;
-  // Starts inside: no hit.
-  const float s = std::clamp(baoa / baba, 0.0f, 1.0f);
-  if (LengthSquared(oa - ba * s) < r2) return false;
-  // The side: entry into the infinite cylinder, kept if it falls between the ends. The
-  // capsule lies inside that cylinder, so missing it misses the capsule.
-  const float qa = baba - bard * bard;
-  float capY = baoa;  // where along the axis the ray comes closest, to pick the cap
-  if (qa > kTiny * baba) {
-    const float rdoa = glm::dot(dir, oa);
-    const float qb = baba * rdoa - baoa * bard;
-    const float qc = baba * LengthSquared(oa) - baoa * baoa - r2 * baba;
-    const float h = qb * qb - qa * qc;
-    if (h < 0) return false;
-    const float t = (-qb - std::sqrt(h)) / qa;
-    const float y = baoa + t * bard;
-    if (t >= 0 && y > 0 && y < baba) {
-      if (!(t < maxDistance)) return false;
-      distance = t;
-      Vec3 side = oa + dir * t - ba * (y / baba);
-      float len = std::sqrt(LengthSquared(side));
-      normal = len > 0 ? side / len : -dir;
-      return true;
-    }
-    capY = y;
-    if (t < 0) capY = bard > 0 ? 0.0f : baba;  // starts beside the capsule, past an end
-  } else {
-    capY = bard > 0 ? 0.0f : baba;  // along the axis: the nearer end comes first
-  }
-  return RaySphere(origin, dir, capY <= 0 ? a : b, radius, maxDistance, distance, normal);
-}
-
 bool RayBox(const Vec3& origin, const Vec3& dir, const Vec3& center, const glm::mat3& axes,
             const Vec3& halfSize, float maxDistance, float& distance, Vec3& normal) {
   glm::mat3 toLocal = glm::transpose(axes);
@@ -157,21 +100,6 @@ bool RayBox(const Vec3& origin, const Vec3& dir, const Vec3& center, const glm::
   distance = tNear;
   normal = axes[nearAxis] * nearSign;
   return true;
-}
-
-bool RayVolume(const Vec3& origin, const Vec3& dir, const WorldVolume& v, float maxDistance, float& distance,
-               Vec3& normal) {
-  switch (v.kind) {
-    case WorldVolume::Kind::Sphere:
-      return RaySphere(origin, dir, v.center, v.radius, maxDistance, distance, normal);
-    case WorldVolume::Kind::Capsule:
-      return RayCapsule(origin, dir, v.segmentA, v.segmentB, v.radius, maxDistance, distance, normal);
-    case WorldVolume::Kind::Box:
-      return RayBox(origin, dir, v.center, v.axes, v.halfSize, maxDistance, distance, normal);
-    case WorldVolume::Kind::Mesh:
-      return false;
-  }
-  return false;
 }
 
 Vec3 ClosestPointOnSegment(const Vec3& p, const Vec3& a, const Vec3& b) {

@@ -42,6 +42,7 @@ struct PhysicsSlotBase {
 struct PhysicsWorld::ColliderSlot : PhysicsSlotBase {
   // What a query looks at first, kept together.
   bool isTrigger = false;
+  const SceneObject* sceneObject = nullptr;  // the collider's object, whose layer a query reads
   detail::WorldVolume volume;
   Collider* collider = nullptr;
   std::uint32_t id = 0;

@@ -1,6 +1,7 @@
 // The navigation mesh of a scene's static geometry, and agents walking it: arrival with
 // path pending and remaining distance frame by frame, updatePosition, Warp, disabling,
-// pausing, avoidance and unreachable destinations.
+// pausing, avoidance (two agents crossing, crowds converging or chasing one point) and
+// unreachable destinations.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -370,6 +371,69 @@ TEST_F(Nav, AgentsCrossingKeepApart) {
   });
   EXPECT_TRUE(bothArrived);
   EXPECT_GE(closest, 0.9f * (a->radius + b->radius));  // their straight paths run through each other
+}
+
+// The closest two agents of a crowd ever came, as a share of their radii added up.
+float ClosestShare(const std::vector<NavAgent*>& agents) {
+  float closest = kInfinity;
+  for (size_t i = 0; i < agents.size(); ++i)
+    for (size_t j = i + 1; j < agents.size(); ++j)
+      closest = std::min(closest, Flat(agents[i]->Object().Position(), agents[j]->Object().Position()) /
+                                      (agents[i]->radius + agents[j]->radius));
+  return closest;
+}
+
+TEST_F(Nav, AgentsConvergingOnOnePointDoNotPileUp) {
+  std::vector<NavAgent*> agents;
+  Load([&] {
+    for (int i = 0; i < 30; ++i) {
+      const float a = 2 * engine::kPi * static_cast<float>(i) / 30;
+      agents.push_back(Agent("Zombie", {10 * std::cos(a), 0, 10 * std::sin(a)}));
+    }
+  });
+  for (NavAgent* a : agents) ASSERT_TRUE(a->SetDestination({0, 0, 0}));
+  float closest = kInfinity;
+  RunUntil(10, [&] {
+    closest = std::min(closest, ClosestShare(agents));
+    return false;
+  });
+  EXPECT_GE(closest, 0.75f);  // a quarter of overlap at most, and never on top of each other
+  // They gather round it: 30 agents of radius 0.4 fill a disc of about 2.5 m.
+  float nearest = kInfinity, farthest = 0;
+  for (NavAgent* a : agents) {
+    nearest = std::min(nearest, Flat(a->Object().Position(), {0, 0, 0}));
+    farthest = std::max(farthest, Flat(a->Object().Position(), {0, 0, 0}));
+  }
+  EXPECT_LT(nearest, 1.0f);
+  EXPECT_LT(farthest, 4.5f);
+}
+
+TEST_F(Nav, ACrowdChasingAMovingPointKeepsApart) {
+  std::vector<NavAgent*> agents;
+  Load([&] {
+    for (int i = 0; i < 40; ++i)
+      agents.push_back(Agent("Zombie", {-13.0f + 1.3f * static_cast<float>(i % 20), 0,
+                                        -18.0f + 1.3f * static_cast<float>(i / 20)}));
+  });
+  // The point walks a circle of 8 m at about 2 m/s; every agent is sent after it each frame.
+  float angle = 0;
+  auto target = [&] { return Vec3(8 * std::cos(angle), 0, 8 * std::sin(angle)); };
+  auto chase = [&] {
+    angle += 0.004f;
+    for (NavAgent* a : agents) a->SetDestination(target());
+    engine.Frame(kStep);
+  };
+  for (int i = 0; i < 300; ++i) chase();  // they gather round it
+  float closest = kInfinity;
+  for (int i = 0; i < 600; ++i) {
+    chase();
+    closest = std::min(closest, ClosestShare(agents));
+  }
+  EXPECT_GE(closest, 0.75f);
+  float mean = 0;
+  for (NavAgent* a : agents)
+    mean += Flat(a->Object().Position(), target()) / static_cast<float>(agents.size());
+  EXPECT_LT(mean, 6.0f) << "the crowd keeps up with the point";
 }
 
 TEST_F(Nav, AnUnreachableDestinationLeadsToTheNearestReachablePoint) {
