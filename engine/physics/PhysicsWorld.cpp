@@ -382,7 +382,11 @@ struct PhysicsWorld::Impl {
     s.object->setCollisionFlags(flags);
     // Triggers stay awake so that their pairs are looked at; solid ones sleep.
     s.object->forceActivationState(s.isTrigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    world.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    // Two body-less colliders never report anything to each other (an entry needs a body on one
+    // side), so they are kept from pairing at all: a packed crowd's hit zones would otherwise
+    // fill the pair cache with pairs that grow faster than the crowd.
+    world.addCollisionObject(s.object.get(), btBroadphaseProxy::StaticFilter,
+                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     if (!s.isStatic) {
       s.followIndex = static_cast<int>(followers.size());
       followers.push_back(&s);
