@@ -4,7 +4,7 @@
 // and up events as they arrive) and an input script (see InputScript.h). Both go through one
 // queue that is applied at the start of the next frame, so a frame always sees a settled list.
 //
-// Rules of the list (docs/sections/input.md):
+// Rules of the list (docs/engine/input.md):
 // - touches are listed in the order their fingers came down (the platform's order);
 // - a finger shows one phase per frame: Began in its first frame, then Moved (it moved since
 //   the last frame) or Stationary, and Ended or Cancelled in its last frame; the frame after

@@ -188,7 +188,7 @@ class PrefsFile {
     Problem problem = Check(db, fresh, rows);
     if (!problem.Ok()) return problem;
 
-    // Durable commits: see docs/sections/prefs.md ("Durability").
+    // Durable commits: see docs/engine/prefs.md ("Durability").
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     {
       Statement mode(db, "PRAGMA journal_mode = TRUNCATE");

@@ -5,7 +5,7 @@
 // pending until Save, which commits every pending write in one durable transaction. Nothing here
 // throws or reports errors to the caller: a broken file is moved aside and replaced by an empty
 // store, and a file that cannot be written leaves the store working in memory (see
-// docs/sections/prefs.md).
+// docs/engine/prefs.md).
 //
 // Type rule: a key keeps the type it was last written with. Reading it with the other getter gives
 // 0 / 0.0 and logs one warning naming the key (until the key is written again); it is never

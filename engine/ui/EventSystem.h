@@ -1,6 +1,6 @@
 #pragma once
 // The event system: which interface element lies under each finger, who takes its press and
-// who hears its release. The rules (docs/sections/ui.md):
+// who hears its release. The rules (docs/engine/ui.md):
 //
 // Hits. A GraphicRaycaster on a canvas finds the graphics with raycastTarget under a screen
 // point, topmost first: a later sibling lies above an earlier one and its subtree, a child
