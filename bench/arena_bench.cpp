@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/ArenaPools.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -53,22 +54,9 @@ std::string BenchArena() {
     {"name": "GameManager", "tag": "GameController", "components": [
       {"type": "SpawnManager", "fields": {"spawnPoints": [[-6, 0, 58], [0, 0, 59], [6, 0, 58]],
         "zombiesWaitTime": 100000, "powerUpMinWaitTime": 100000, "powerUpMaxWaitTime": 100000,)";
-  const char* kinds[] = {"Default", "Runner", "Crawler"};
-  const char* templates[] = {"zombie_default", "zombie_runner", "zombie_crawler"};
   std::ostringstream entries;
-  int slot = 0;
-  for (int type = 0; type < 3; ++type) {
-    s << "\"backStageZombie" << type + 1 << "List\": [";
-    for (int i = 0; i < kPools[type]; ++i, ++slot) {
-      const std::string name = std::string(kinds[type]) + " (" + std::to_string(i + 1) + ")";
-      s << (i > 0 ? ", " : "") << "\"Zombies/" << name << "\"";
-      entries << (slot > 0 ? ",\n" : "") << R"({"template": ")" << templates[type] << R"(", "name": ")"
-              << name << R"(", "position": [)" << -13.3f + 1.4f * static_cast<float>(slot % 20) << ", 0, "
-              << 24.0f + 1.4f * static_cast<float>(slot / 20) << "]}";
-    }
-    s << "],";
-  }
-  s << R"( "typeDecay": 0.04}},
+  bench_support::WriteZombiePools(kPools, s, entries);
+  s << R"(, "typeDecay": 0.04}},
       {"type": "WealthManager"}, {"type": "ProgressionManager", "fields": {"killTiers": [5, 10, 15, 20, 25, 30, 35]}},
       {"type": "DeathManager"}, {"type": "AudioSource", "fields": {"playOnAwake": false}}, {"type": "PlayerAudio"}]},
     {"name": "Zombies", "children": [)"
