@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/PairBroadphase.h"
 #include "engine/physics/WorldInternal.h"
 
 namespace engine {
@@ -110,7 +111,7 @@ struct PhysicsWorld::Impl {
   PairFilter filter;  // outlives the pair cache that points at it
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher;
-  btDbvtBroadphase broadphase;
+  detail::PairBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world;
 
@@ -380,11 +381,12 @@ struct PhysicsWorld::Impl {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (s.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     s.object->setCollisionFlags(flags);
-    // Triggers stay awake so that their pairs are looked at; solid ones sleep.
-    s.object->forceActivationState(s.isTrigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    // Every pair has a body on one side, and bodies never sleep, so body-less colliders
+    // (triggers too) sleep: the solver then leaves their boxes to us, updated when they move.
+    s.object->forceActivationState(ISLAND_SLEEPING);
     // Two body-less colliders never report anything to each other (an entry needs a body on one
-    // side), so they are kept from pairing at all: a packed crowd's hit zones would otherwise
-    // fill the pair cache with pairs that grow faster than the crowd.
+    // side): in the static group the broadphase never looks at them together, so a packed
+    // crowd's hit zones cost nothing for touching each other.
     world.addCollisionObject(s.object.get(), btBroadphaseProxy::StaticFilter,
                              btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     if (!s.isStatic) {
@@ -543,7 +545,7 @@ struct PhysicsWorld::Impl {
     // Attaching never queues more colliders.
     for (size_t i = 0; i < pendingColliders.size(); ++i) Attach(*pendingColliders[i]);
     // Many at once (a scene coming to life): rebuild the broadphase trees from the top.
-    if (pendingColliders.size() >= kRebuildTreesAt) broadphase.optimize();
+    if (pendingColliders.size() >= kRebuildTreesAt) broadphase.Rebuild();
     pendingColliders.clear();
   }
 
