@@ -518,7 +518,9 @@ RoutineHandle Engine::StartRoutine(Component& owner, std::string_view name, Rout
     return {};
   }
   std::uint32_t id = nextRoutineId_++;
-  routines_.push_back({id, std::string(name), Handle<Component>(&owner), h, time_.time, time_.frameCount, false, false});
+  auto known = routineNames_.find(name);
+  if (known == routineNames_.end()) known = routineNames_.emplace(name).first;
+  routines_.push_back({id, *known, Handle<Component>(&owner), h, time_.time, time_.frameCount, false, false});
   ResumeRoutine(routines_.size() - 1);
   return {id};
 }
@@ -540,21 +542,25 @@ void Engine::ResumeRoutine(size_t index) {
   e.waitFrame = time_.frameCount;
 }
 
+Engine::RoutineEntry* Engine::FindRoutine(std::uint32_t id) {
+  auto it = std::lower_bound(routines_.begin(), routines_.end(), id,
+                             [](const RoutineEntry& e, std::uint32_t value) { return e.id < value; });
+  return it != routines_.end() && it->id == id ? &*it : nullptr;
+}
+
 bool Engine::IsRoutineRunning(RoutineHandle handle) const {
-  for (const auto& e : routines_)
-    if (e.id == handle.id) return !e.finished;
-  return false;
+  const RoutineEntry* e = const_cast<Engine*>(this)->FindRoutine(handle.id);
+  return e != nullptr && !e->finished;
 }
 
 void Engine::StopRoutine(RoutineHandle handle) {
-  for (auto& e : routines_) {
-    if (e.id != handle.id || e.finished) continue;
-    e.finished = true;
-    routinesDirty_ = true;
-    if (!e.running && e.coroutine) {
-      e.coroutine.destroy();
-      e.coroutine = nullptr;
-    }
+  RoutineEntry* e = FindRoutine(handle.id);
+  if (e == nullptr || e->finished) return;
+  e->finished = true;
+  routinesDirty_ = true;
+  if (!e->running && e->coroutine) {
+    e->coroutine.destroy();
+    e->coroutine = nullptr;
   }
 }
 

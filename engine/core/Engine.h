@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -152,7 +153,7 @@ class Engine {
 
   struct RoutineEntry {
     std::uint32_t id;
-    std::string name;
+    std::string_view name;  // the engine keeps one copy of each name
     Handle<Component> owner;
     Routine::Handle coroutine;
     double waitStart;
@@ -181,6 +182,7 @@ class Engine {
   void ResumeRoutines(bool endOfFrame);
   void ResumeRoutine(size_t index);
   void CompactRoutines();
+  RoutineEntry* FindRoutine(std::uint32_t id);  // null when it is no longer listed
   void RunPendingDestroys();
   void DestroyNow(SceneObject& object);
   void FreeGraveyard();
@@ -218,7 +220,8 @@ class Engine {
   std::vector<DelayedCall> dueCalls_;
   std::uint64_t callSequence_ = 0;
 
-  std::vector<RoutineEntry> routines_;
+  std::vector<RoutineEntry> routines_;  // in id order: started in that order, never reordered
+  std::set<std::string, std::less<>> routineNames_;
   std::uint32_t nextRoutineId_ = 1;
   bool routinesDirty_ = false;
 

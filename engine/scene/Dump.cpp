@@ -77,7 +77,7 @@ Value DumpState(Engine& engine) {
     Value v = Value::MakeMap();
     v["object"] = Value(c->Object().Path());
     v["component"] = Value(std::string(c->TypeName()));
-    v["name"] = Value(r.name);
+    v["name"] = Value(std::string(r.name));
     routines.Push(std::move(v));
   }
   root["routines"] = std::move(routines);

@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/scene/ContentLibrary.h"
 #include "tests/core/Recorder.h"
+#include "tests/support/AllocationCounter.h"
 
 using testing_support::Journal;
 using testing_support::Recorder;
@@ -147,6 +148,33 @@ TEST_F(Lifecycle, RoutinesWaitOnScaledTimeAndStopThroughTheirHandle) {
   for (int i = 0; i < 121; ++i) engine.Frame(kStep);
   EXPECT_TRUE(counter->finished);
   EXPECT_FALSE(engine.IsRoutineRunning(seconds));
+}
+
+// A zombie restarts its seeking routine every time it comes back: once a routine like it has
+// ended, starting it again takes its frame and name from what the engine kept.
+TEST_F(Lifecycle, RestartedRoutinesAllocateNothingAndKeepTheirHandles) {
+  Load("One", R"({"objects": [{"name": "A"}]})");
+  auto* counter = engine.FindByPath("A")->AddComponent<Counter>();
+  const char* name = "CountFramesUntilStopped";  // longer than a short string holds in place
+  std::vector<engine::RoutineHandle> stopped;
+  auto cycle = [&] {
+    engine::RoutineHandle h = counter->StartRoutine(name, counter->CountFrames());
+    engine.Frame(kStep);
+    counter->StopRoutine(h);
+    engine.Frame(kStep);
+    stopped.push_back(h);
+    return h;
+  };
+  stopped.reserve(64);
+  engine::RoutineHandle lasting = counter->StartRoutine("CountSeconds", counter->CountSeconds());
+  cycle();
+  const long before = testing_support::AllocationCount();
+  for (int i = 0; i < 50; ++i) cycle();
+  EXPECT_EQ(testing_support::AllocationCount() - before, 0);
+  for (const auto& h : stopped) EXPECT_FALSE(engine.IsRoutineRunning(h));
+  EXPECT_TRUE(engine.IsRoutineRunning(lasting)) << "found among the ended ones";
+  counter->StopRoutine(stopped.front());  // long gone: nothing happens
+  EXPECT_TRUE(engine.IsRoutineRunning(lasting));
 }
 
 TEST_F(Lifecycle, DelayedCallsAreDroppedWithTheirComponentOrScene) {

@@ -12,8 +12,10 @@
 
 namespace {
 std::atomic<long> allocations{0};
+#if BACKLINE_COUNTS_ALLOCATIONS
 // Kept out of line so that the compiler does not pair a new with a free it can see.
 [[gnu::noinline]] void RawFree(void* p) noexcept { std::free(p); }
+#endif
 }  // namespace
 
 namespace testing_support {
