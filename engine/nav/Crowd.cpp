@@ -35,6 +35,7 @@ bool Crowd::Init(int maxAgents, dtNavMeshQuery* query, const dtQueryFilter* filt
   cellOf_.resize(agents_.size());
   sorted_.resize(agents_.size());
   sortedPos_.resize(agents_.size() * 4);
+  near_.resize(agents_.size());
   cellStart_.resize(kMaxCells + 1);
   return true;
 }
@@ -286,10 +287,10 @@ void Crowd::Avoid(int index, CrowdAgent& ag) {
   Seen seen[CrowdAgent::kMaxNeighbours];
   int nseen = 0;
   for (int n = 0; n < ag.nneis; ++n) {
-    const CrowdAgent& nei = agents_[static_cast<size_t>(ag.neis[n])];
-    const float px = nei.npos[0] - ag.npos[0], pz = nei.npos[2] - ag.npos[2];
-    const float r = ag.params.radius + nei.params.radius;
-    const float wx = -ag.vel[0] - nei.vel[0], wz = -ag.vel[2] - nei.vel[2];
+    const Near& nei = near_[static_cast<size_t>(ag.neis[n])];
+    const float px = nei.x - ag.npos[0], pz = nei.z - ag.npos[2];
+    const float r = ag.params.radius + nei.radius;
+    const float wx = -ag.vel[0] - nei.vx, wz = -ag.vel[2] - nei.vz;
     const float reach = (2 * speed + std::sqrt(wx * wx + wz * wz)) * av.horizon + r;
     const float d2 = px * px + pz * pz;
     if (d2 > reach * reach) continue;
@@ -363,6 +364,13 @@ void Crowd::KeepChoice(int index, CrowdAgent& ag) {
   }
 }
 
+void Crowd::SnapshotNear() {
+  for (int i : live_) {
+    const CrowdAgent& ag = agents_[static_cast<size_t>(i)];
+    near_[static_cast<size_t>(i)] = {ag.npos[0], ag.npos[2], ag.vel[0], ag.vel[2], ag.params.radius};
+  }
+}
+
 void Crowd::Update(float dt) {
   ++frame_;
   live_.clear();
@@ -386,6 +394,7 @@ void Crowd::Update(float dt) {
   }
 
   FindNeighbours();
+  SnapshotNear();  // positions and velocities stay as they are until the velocities are chosen
 
   for (int i : live_) {
     CrowdAgent& ag = agents_[static_cast<size_t>(i)];
@@ -414,10 +423,8 @@ void Crowd::Update(float dt) {
       float disp[3] = {0, 0, 0};
       float w = 0;
       for (int n = 0; n < ag.nneis; ++n) {
-        const CrowdAgent& nei = agents_[static_cast<size_t>(ag.neis[n])];
-        float diff[3];
-        dtVsub(diff, ag.npos, nei.npos);
-        diff[1] = 0;
+        const Near& nei = near_[static_cast<size_t>(ag.neis[n])];
+        float diff[3] = {ag.npos[0] - nei.x, 0, ag.npos[2] - nei.z};
         const float d2 = dtVlenSqr(diff);
         if (d2 < 1e-5f || d2 > range * range) continue;
         const float d = std::sqrt(d2);
@@ -458,17 +465,16 @@ void Crowd::Update(float dt) {
   }
 
   // Agents that overlap push each other apart, each taking half of the way.
+  SnapshotNear();
   for (int iter = 0; iter < kCollisionIterations; ++iter) {
     for (int i : live_) {
       CrowdAgent& ag = agents_[static_cast<size_t>(i)];
       dtVset(ag.disp, 0, 0, 0);
       for (int n = 0; n < ag.nneis; ++n) {
         const int j = ag.neis[n];
-        const CrowdAgent& nei = agents_[static_cast<size_t>(j)];
-        float diff[3];
-        dtVsub(diff, ag.npos, nei.npos);
-        diff[1] = 0;
-        const float r = ag.params.radius + nei.params.radius;
+        const Near& nei = near_[static_cast<size_t>(j)];
+        float diff[3] = {ag.npos[0] - nei.x, 0, ag.npos[2] - nei.z};
+        const float r = ag.params.radius + nei.radius;
         float d2 = dtVlenSqr(diff);
         if (d2 > r * r) continue;
         const float d = std::sqrt(d2);
@@ -493,6 +499,8 @@ void Crowd::Update(float dt) {
     for (int i : live_) {
       CrowdAgent& ag = agents_[static_cast<size_t>(i)];
       dtVadd(ag.npos, ag.npos, ag.disp);
+      near_[static_cast<size_t>(i)].x = ag.npos[0];
+      near_[static_cast<size_t>(i)].z = ag.npos[2];
     }
   }
 

@@ -109,6 +109,13 @@ class Crowd {
   std::vector<int> cellStart_;
   std::vector<int> sorted_;
   std::vector<float> sortedPos_;  // x, y, z and half height of each, in cell order
+  // What an agent's neighbours read of it while velocities are chosen and overlaps pushed
+  // apart, packed by agent index (the agents themselves are large).
+  struct Near {
+    float x, z, vx, vz, radius;
+  };
+  std::vector<Near> near_;
+  void SnapshotNear();
 };
 
 }  // namespace engine::nav
