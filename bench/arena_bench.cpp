@@ -91,35 +91,69 @@ struct Arena {
   }
 };
 
-void BM_ArenaFrame(benchmark::State& state) {
-  engine::Log::Main().SetStderrMinimum(engine::LogLevel::Error);
-  auto arena = std::make_unique<Arena>();
+int Seeking(engine::Engine& engine) {
+  int seeking = 0;
+  for (const auto* list :
+       engine.FindByPath("GameManager")->FindComponent<game::SpawnManager>()->onStageZombies)
+    for (const auto& zombie : *list)
+      seeking += zombie->FindComponent<game::AIController>()->isOutOfSpawn ? 1 : 0;
+  return seeking;
+}
+
+// One arena per crowd size, kept across the benchmark's calls: the crowd takes minutes of
+// game time to settle, and each call goes on from where the last one stopped.
+struct WarmArena {
+  int size = 0;
+  std::unique_ptr<Arena> arena;
+  int onStage = 0;
   std::string error;
-  if (!arena->Open(error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+};
+
+WarmArena& ArenaOf(int size) {
+  static WarmArena warm;
+  if (warm.size == size && (warm.arena != nullptr || !warm.error.empty())) return warm;
+  warm = WarmArena();
+  warm.size = size;
+  auto arena = std::make_unique<Arena>();
+  if (!arena->Open(warm.error)) return warm;
   engine::Engine& engine = *arena->engine;
   engine.Frame(kStep);
   // The player stands as after a rewarded continue: swings land on nobody, so the frame
   // measured is the steady one of a crowd seeking and swinging, without the run ending.
   engine.FindByPath("Player")->FindComponent<game::PlayerHealthManager>()->currentAliveState =
       game::AliveState::Dead;
-  const int onStage = arena->Release(static_cast<int>(state.range(0)));
-  // Until the crowd has walked out of its spawn area and gathered round the player.
-  for (int i = 0; i < 60 * 60; ++i) engine.Frame(kStep);
+  warm.onStage = arena->Release(size);
+  // Until the crowd has walked out of its spawn area and gathered round the player: no
+  // zombie has turned to seek for half a minute (each turning starts its first seeking
+  // routine). In the packed garden at 500 a few dozen never reach their out-of-spawn point,
+  // as the crowd round the player covers it; they go on pressing into the crowd.
+  constexpr int kQuietFrames = 30 * 60, kMostFrames = 600 * 60;
+  int last = -1, quiet = 0;
+  for (int i = 0; i < kMostFrames && quiet < kQuietFrames; ++i) {
+    engine.Frame(kStep);
+    const int seeking = Seeking(engine);
+    quiet = seeking == last ? quiet + 1 : 0;
+    last = seeking;
+  }
+  warm.arena = std::move(arena);
+  return warm;
+}
+
+void BM_ArenaFrame(benchmark::State& state) {
+  engine::Log::Main().SetStderrMinimum(engine::LogLevel::Error);
+  WarmArena& warm = ArenaOf(static_cast<int>(state.range(0)));
+  if (warm.arena == nullptr) {
+    state.SkipWithError(warm.error.c_str());
+    return;
+  }
+  engine::Engine& engine = *warm.arena->engine;
 
   const long allocationsBefore = testing_support::AllocationCount();
   for (auto _ : state) engine.Frame(kStep);
   const long allocations = testing_support::AllocationCount() - allocationsBefore;
 
-  int seeking = 0;
-  for (const auto* list :
-       engine.FindByPath("GameManager")->FindComponent<game::SpawnManager>()->onStageZombies)
-    for (const auto& zombie : *list)
-      seeking += zombie->FindComponent<game::AIController>()->isOutOfSpawn ? 1 : 0;
-  state.counters["zombies"] = onStage;
-  state.counters["seeking"] = seeking;
+  state.counters["zombies"] = warm.onStage;
+  state.counters["seeking"] = Seeking(engine);
   state.counters["allocs/frame"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
   engine::Log::Main().SetStderrMinimum(engine::LogLevel::Plain);
