@@ -100,33 +100,21 @@ int Seeking(engine::Engine& engine) {
   return seeking;
 }
 
-// One arena per crowd size, kept across the benchmark's calls: the crowd takes minutes of
-// game time to settle, and each call goes on from where the last one stopped.
-struct WarmArena {
-  int size = 0;
-  std::unique_ptr<Arena> arena;
-  int onStage = 0;
-  std::string error;
-};
-
-WarmArena& ArenaOf(int size) {
-  static WarmArena warm;
-  if (warm.size == size && (warm.arena != nullptr || !warm.error.empty())) return warm;
-  warm = WarmArena();
-  warm.size = size;
+// An arena with `size` zombies on stage, run until the crowd has walked out of its spawn
+// area and gathered round the player: no zombie has turned to seek for half a minute (each
+// turning starts its first seeking routine). In the packed garden at 500 a few dozen never
+// reach their out-of-spawn point, as the crowd round the player covers it; they go on
+// pressing into the crowd. Every call builds its own, so every call times the same frames.
+std::unique_ptr<Arena> WarmArena(int size, int& onStage, std::string& error) {
   auto arena = std::make_unique<Arena>();
-  if (!arena->Open(warm.error)) return warm;
+  if (!arena->Open(error)) return nullptr;
   engine::Engine& engine = *arena->engine;
   engine.Frame(kStep);
   // The player stands as after a rewarded continue: swings land on nobody, so the frame
   // measured is the steady one of a crowd seeking and swinging, without the run ending.
   engine.FindByPath("Player")->FindComponent<game::PlayerHealthManager>()->currentAliveState =
       game::AliveState::Dead;
-  warm.onStage = arena->Release(size);
-  // Until the crowd has walked out of its spawn area and gathered round the player: no
-  // zombie has turned to seek for half a minute (each turning starts its first seeking
-  // routine). In the packed garden at 500 a few dozen never reach their out-of-spawn point,
-  // as the crowd round the player covers it; they go on pressing into the crowd.
+  onStage = arena->Release(size);
   constexpr int kQuietFrames = 30 * 60, kMostFrames = 600 * 60;
   int last = -1, quiet = 0;
   for (int i = 0; i < kMostFrames && quiet < kQuietFrames; ++i) {
@@ -135,29 +123,31 @@ WarmArena& ArenaOf(int size) {
     quiet = seeking == last ? quiet + 1 : 0;
     last = seeking;
   }
-  warm.arena = std::move(arena);
-  return warm;
+  return arena;
 }
 
 void BM_ArenaFrame(benchmark::State& state) {
   engine::Log::Main().SetStderrMinimum(engine::LogLevel::Error);
-  WarmArena& warm = ArenaOf(static_cast<int>(state.range(0)));
-  if (warm.arena == nullptr) {
-    state.SkipWithError(warm.error.c_str());
+  int onStage = 0;
+  std::string error;
+  std::unique_ptr<Arena> arena = WarmArena(static_cast<int>(state.range(0)), onStage, error);
+  if (arena == nullptr) {
+    state.SkipWithError(error.c_str());
     return;
   }
-  engine::Engine& engine = *warm.arena->engine;
+  engine::Engine& engine = *arena->engine;
 
   const long allocationsBefore = testing_support::AllocationCount();
   for (auto _ : state) engine.Frame(kStep);
   const long allocations = testing_support::AllocationCount() - allocationsBefore;
 
-  state.counters["zombies"] = warm.onStage;
+  state.counters["zombies"] = onStage;
   state.counters["seeking"] = Seeking(engine);
   state.counters["allocs/frame"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
   engine::Log::Main().SetStderrMinimum(engine::LogLevel::Plain);
 }
-BENCHMARK(BM_ArenaFrame)->Arg(48)->Arg(150)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A fixed count of frames: one call per run, the warm-up done once.
+BENCHMARK(BM_ArenaFrame)->Arg(48)->Arg(150)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3000);
 
 }  // namespace
