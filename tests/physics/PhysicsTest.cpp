@@ -203,6 +203,78 @@ TEST_F(PhysicsTest, TriggerEntryIsToldOncePerEntry) {
   EXPECT_EQ(playerLog->others.size(), 3u);
 }
 
+// A body creeping through a packed, jostling row of triggers (a crowd's hit zones), by steps
+// far smaller than the room colliders are given in the broadphase: each trigger hears of it
+// once per pass, and the overlapping triggers never hear of each other.
+TEST_F(PhysicsTest, ABodyCreepingThroughAPackedCrowdEntersEachZoneOncePerPass) {
+  constexpr int kZones = 10;
+  std::vector<SceneObject*> zones;
+  std::vector<EntryRecorder*> logs;
+  for (int i = 0; i < kZones; ++i) {
+    SceneObject* z = Make("Zone" + std::to_string(i), {0.3f * static_cast<float>(i), 1, 0}, kLayerHitbox);
+    Sphere(z, 0.25f)->isTrigger = true;  // each overlaps the next
+    logs.push_back(z->AddComponent<EntryRecorder>());
+    zones.push_back(z);
+  }
+  SceneObject* player = Make("Player", {-3, 1, 0});
+  auto* rb = player->AddComponent<RigidBody>();
+  rb->useGravity = false;
+  rb->isKinematic = true;
+  auto* capsule = player->AddComponent<CapsuleCollider>();
+  capsule->radius = 0.4f;
+  Frames(2);
+
+  int frame = 0;
+  auto creep = [&](float from, float to) {
+    const int steps = static_cast<int>(std::fabs(to - from) / 0.01f);
+    for (int k = 0; k <= steps; ++k) {
+      player->SetPosition({from + (to - from) * static_cast<float>(k) / static_cast<float>(steps), 1, 0});
+      for (int i = 0; i < kZones; ++i) {  // the crowd shuffles a few millimetres
+        const float sway = 0.004f * std::sin(0.3f * static_cast<float>(frame + 7 * i));
+        zones[static_cast<size_t>(i)]->SetPosition({0.3f * static_cast<float>(i) + sway, 1, sway});
+      }
+      ++frame;
+      Frames(1);
+    }
+  };
+  creep(-3, 6);
+  for (int i = 0; i < kZones; ++i) {
+    ASSERT_EQ(logs[static_cast<size_t>(i)]->others.size(), 1u) << "zone " << i << " on the way there";
+    EXPECT_EQ(logs[static_cast<size_t>(i)]->others[0], capsule);
+  }
+  creep(6, -3);
+  for (int i = 0; i < kZones; ++i)
+    EXPECT_EQ(logs[static_cast<size_t>(i)]->others.size(), 2u) << "zone " << i << " on the way back";
+}
+
+// Colliders are kept in the broadphase with a few centimetres of room round them: a body that
+// first stops just short of a trigger, then edges into it by less than that room, still
+// enters. One pair per stopping distance, far apart from each other.
+TEST_F(PhysicsTest, ABodyEdgingIntoATriggerFromJustShortOfItEnters) {
+  const float stops[] = {0.505f, 0.51f, 0.515f, 0.52f, 0.525f, 0.53f, 0.535f, 0.54f, 0.55f, 0.56f, 0.58f};
+  std::vector<EntryRecorder*> logs;
+  std::vector<SceneObject*> balls;
+  for (size_t i = 0; i < std::size(stops); ++i) {
+    const float y = 10.0f * static_cast<float>(i);
+    SceneObject* zone = Make("Zone", {0, y, 0}, kLayerHitbox);
+    Sphere(zone, 0.25f)->isTrigger = true;
+    logs.push_back(zone->AddComponent<EntryRecorder>());
+    SceneObject* ball = Make("Ball", {stops[i], y, 0});
+    auto* rb = ball->AddComponent<RigidBody>();
+    rb->useGravity = false;
+    rb->isKinematic = true;
+    Sphere(ball, 0.25f);
+    balls.push_back(ball);
+  }
+  Frames(5);
+  for (size_t i = 0; i < std::size(stops); ++i) {
+    ASSERT_TRUE(logs[i]->others.empty()) << "stopped at " << stops[i];
+    balls[i]->SetPosition({0.497f, 10.0f * static_cast<float>(i), 0});  // 3 mm in
+  }
+  Frames(3);
+  for (size_t i = 0; i < std::size(stops); ++i) EXPECT_EQ(logs[i]->others.size(), 1u) << "stopped at " << stops[i];
+}
+
 TEST_F(PhysicsTest, ImpulseChangesVelocityByImpulseOverMass) {
   SceneObject* floating = Make("Floating", {0, 10, 0});
   auto* body = floating->AddComponent<RigidBody>();
