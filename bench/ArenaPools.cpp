@@ -4,6 +4,14 @@
 
 namespace bench_support {
 
+const char* const kGardenGround = R"(
+    {"name": "Ground", "static": true, "children": [
+      {"name": "Lawn", "static": true, "position": [0, -0.5, 26], "scale": [32, 1, 70], "components": [{"type": "BoxCollider"}]},
+      {"name": "Hedge West", "static": true, "position": [-16.5, 1, 26], "scale": [1, 2, 70], "components": [{"type": "BoxCollider"}]},
+      {"name": "Hedge East", "static": true, "position": [16.5, 1, 26], "scale": [1, 2, 70], "components": [{"type": "BoxCollider"}]},
+      {"name": "Hedge North", "static": true, "position": [0, 1, 61.5], "scale": [34, 2, 1], "components": [{"type": "BoxCollider"}]},
+      {"name": "House Wall", "static": true, "position": [0, 2, -9.5], "scale": [34, 4, 1], "components": [{"type": "BoxCollider"}]}]})";
+
 void WriteZombiePools(const int (&pools)[3], std::ostringstream& fields, std::ostringstream& instances) {
   const char* kinds[] = {"Default", "Runner", "Crawler"};
   const char* templates[] = {"zombie_default", "zombie_runner", "zombie_crawler"};

@@ -33,15 +33,9 @@ constexpr int kPools[] = {300, 100, 100};
 // of 500 waiting in rows at the north end.
 std::string BenchArena() {
   std::ostringstream s;
-  s << R"({"name": "ArenaBench", "objects": [
-    {"name": "Ground", "static": true, "children": [
-      {"name": "Lawn", "static": true, "position": [0, -0.5, 26], "scale": [32, 1, 70], "components": [{"type": "BoxCollider"}]},
-      {"name": "Hedge West", "static": true, "position": [-16.5, 1, 26], "scale": [1, 2, 70], "components": [{"type": "BoxCollider"}]},
-      {"name": "Hedge East", "static": true, "position": [16.5, 1, 26], "scale": [1, 2, 70], "components": [{"type": "BoxCollider"}]},
-      {"name": "Hedge North", "static": true, "position": [0, 1, 61.5], "scale": [34, 2, 1], "components": [{"type": "BoxCollider"}]},
-      {"name": "House Wall", "static": true, "position": [0, 2, -9.5], "scale": [34, 4, 1], "components": [{"type": "BoxCollider"}]},
-      {"name": "Fountain", "static": true, "position": [0, 0.4, 8], "scale": [2.4, 0.4, 2.4],
-       "components": [{"type": "MeshCollider", "fields": {"primitive": "Cylinder"}}]}]},
+  s << R"({"name": "ArenaBench", "objects": [)" << bench_support::kGardenGround << R"(,
+    {"name": "Fountain", "static": true, "position": [0, 0.4, 8], "scale": [2.4, 0.4, 2.4],
+     "components": [{"type": "MeshCollider", "fields": {"primitive": "Cylinder"}}]},
     {"name": "Player", "tag": "Player", "layer": "Ignore Raycast", "position": [0, 2.4, 0], "components": [
       {"type": "RigidBody", "fields": {"mass": 2, "drag": 2, "freezeRotation": true}},
       {"type": "CapsuleCollider", "fields": {"center": [0, -1.4, 0], "radius": 0.4, "height": 2}},
