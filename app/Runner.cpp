@@ -199,9 +199,7 @@ int Prepare(const Options& options, engine::EngineHost& host) {
   }
   engine::Engine& engine = host.GetEngine();
   auto applySets = [&](engine::Scene& scene, std::string& err) {
-    for (const auto& s : options.sets)
-      if (!engine::ApplyFieldOverride(engine, scene, host.Content(), s, err)) return false;
-    return true;
+    return engine::ApplyFieldOverrides(engine, scene, host.Content(), options.sets, err);
   };
   if (!host.LoadScene(options.scene, &error, applySets)) {
     std::fprintf(stderr, "backline: %s\n", error.c_str());

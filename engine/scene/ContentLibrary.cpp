@@ -508,6 +508,13 @@ const Template* ContentLibrary::FindTemplate(std::string_view name, std::string&
   return raw;
 }
 
+bool ApplyFieldOverrides(Engine& engine, Scene& scene, ContentLibrary& library,
+                         const std::vector<std::string>& assignments, std::string& error) {
+  for (const std::string& assignment : assignments)
+    if (!ApplyFieldOverride(engine, scene, library, assignment, error)) return false;
+  return true;
+}
+
 bool ApplyFieldOverride(Engine& engine, Scene& scene, ContentLibrary& library, std::string_view assignment,
                         std::string& error) {
   auto fail = [&](const std::string& what) {

@@ -54,5 +54,8 @@ class ContentLibrary final : public SceneSource {
 // value is JSON, or plain text for strings and value names.
 bool ApplyFieldOverride(Engine& engine, Scene& scene, ContentLibrary& library, std::string_view assignment,
                         std::string& error);
+// Every assignment in order; stops at the first that fails.
+bool ApplyFieldOverrides(Engine& engine, Scene& scene, ContentLibrary& library,
+                         const std::vector<std::string>& assignments, std::string& error);
 
 }  // namespace engine

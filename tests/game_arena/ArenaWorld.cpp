@@ -112,9 +112,7 @@ bool ArenaWorld::LoadArena(const ArenaLayout& layout) {
 bool ArenaWorld::Load(const std::string& scene, const std::vector<std::string>& set) {
   std::string error;
   const bool loaded = engine.LoadScene(scene, &error, [&](engine::Scene& built, std::string& err) {
-    for (const std::string& assignment : set)
-      if (!engine::ApplyFieldOverride(engine, built, library, assignment, err)) return false;
-    return true;
+    return engine::ApplyFieldOverrides(engine, built, library, set, err);
   });
   EXPECT_TRUE(loaded) << error;
   return loaded;

@@ -104,9 +104,7 @@ bool PlayerWorld::LoadRange(const RangeLayout& layout) {
 bool PlayerWorld::Load(const std::string& scene, const std::vector<std::string>& set) {
   std::string error;
   const bool loaded = host.LoadScene(scene, &error, [&](engine::Scene& built, std::string& err) {
-    for (const std::string& assignment : set)
-      if (!engine::ApplyFieldOverride(engine(), built, host.Content(), assignment, err)) return false;
-    return true;
+    return engine::ApplyFieldOverrides(engine(), built, host.Content(), set, err);
   });
   EXPECT_TRUE(loaded) << error;
   return loaded;
