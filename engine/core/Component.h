@@ -1,7 +1,8 @@
 #pragma once
 // The base of every behaviour. The engine calls its steps (see docs/ARCHITECTURE.md for
 // the order): creation, scene start, activation and deactivation, the per-frame and
-// physics steps, trigger contacts, presses and releases, and its destruction.
+// physics steps, trigger contacts, presses and releases, the application's focus, and its
+// destruction.
 
 #include <string>
 #include <string_view>
@@ -45,6 +46,11 @@ class Component : public Tracked {
   virtual void OnTriggerEnter(Component& /*otherCollider*/) {}
   virtual void OnPress(const PointerEvent& /*event*/) {}
   virtual void OnRelease(const PointerEvent& /*event*/) {}
+  // The application lost the focus (sent to the background, another window raised over it)
+  // or got it back. Called on every created, active and enabled component of the loaded
+  // scenes when the focus changes (Engine::SetApplicationFocus): at once outside a frame,
+  // else after the systems' frame-begin hooks, before the physics steps.
+  virtual void OnApplicationFocus(bool /*hasFocus*/) {}
 
   // Runs the named operation of this component's type after `delay` seconds of scaled time.
   // Never cancelled; runs even while the object is inactive; dropped with the component.

@@ -395,6 +395,8 @@ void Engine::Frame(float unscaledDelta) {
   ++time_.frameCount;
   time_.unscaledDeltaTime = unscaledDelta;
   time_.unscaledTime += unscaledDelta;
+  const double frameStartTime = time_.time;
+  const float frameScale = time_.timeScale;
   time_.deltaTime = unscaledDelta * time_.timeScale;
   time_.time += time_.deltaTime;
 
@@ -406,6 +408,13 @@ void Engine::Frame(float unscaledDelta) {
   AdvanceAsyncLoad();
   RunSceneStarts();
   for (System* s : systems_) s->OnFrameBegin(*this);
+  if (focusChangesPending_ != 0) {
+    DeliverFocusChanges();
+    if (time_.timeScale != frameScale) {  // paused (or resumed) on it: this frame's step follows
+      time_.deltaTime = unscaledDelta * time_.timeScale;
+      time_.time = frameStartTime + time_.deltaTime;
+    }
+  }
   RunPhysicsSteps();
   RunFrameSteps();
   RunDelayedCalls();
@@ -418,6 +427,50 @@ void Engine::Frame(float unscaledDelta) {
   FreeGraveyard();
   if (frameListDirty_ || physicsListDirty_) PurgeStepLists();
   inFrame_ = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// The application's focus
+
+void Engine::SetApplicationFocus(bool hasFocus) {
+  if (hasFocus == focus_) return;
+  focus_ = hasFocus;
+  ++focusChangesPending_;
+  if (!inFrame_) DeliverFocusChanges();
+}
+
+namespace {
+
+void CollectFocusTargets(const SceneObject& o, std::vector<Handle<Component>>& out) {
+  if (o.IsDestroyed() || !o.ActiveInHierarchy()) return;
+  for (const auto& c : o.Components())
+    if (c->IsCreated() && c->ActiveAndEnabled()) out.emplace_back(c.get());
+  for (size_t i = 0; i < o.ChildCount(); ++i) CollectFocusTargets(*o.Child(i), out);
+}
+
+}  // namespace
+
+void Engine::DeliverFocusChanges() {
+  if (deliveringFocus_) return;  // a change asked from a focus step follows this walk
+  deliveringFocus_ = true;
+  while (focusChangesPending_ > 0) {
+    --focusChangesPending_;
+    heardFocus_ = !heardFocus_;
+    // The targets first, as weak handles: a step may load a scene, destroy, add or
+    // deactivate objects. Those that stopped being active and enabled meanwhile are skipped.
+    focusTargets_.clear();
+    for (const Scene* s : {active_.get(), survivors_.get()}) {
+      if (s == nullptr) continue;
+      for (const auto& root : s->roots_) CollectFocusTargets(*root, focusTargets_);
+    }
+    for (size_t i = 0; i < focusTargets_.size(); ++i) {
+      Component* c = focusTargets_[i].Get();
+      if (c == nullptr || !c->activeAndEnabled_ || c->destroyed_) continue;
+      c->OnApplicationFocus(heardFocus_);
+    }
+  }
+  focusTargets_.clear();
+  deliveringFocus_ = false;
 }
 
 void Engine::RunPhysicsSteps() {

@@ -141,6 +141,18 @@ class Engine {
   void Frame(float unscaledDelta);
   bool InFrame() const { return inFrame_; }
 
+  // The application's focus: lost when it goes to the background or another window covers
+  // it, true at start. A change (no call when the value is the same) reaches OnApplicationFocus
+  // of every created, active and enabled component of the loaded scenes, the active scene's
+  // depth first, then the survivors'. Outside a frame the calls run at once; from inside a
+  // frame they run after the systems' frame-begin hooks (this frame's when asked before them
+  // or from them, as input scripts do; else the next frame's), before any physics step. When
+  // those calls change the time scale, the frame's scaled step is taken again with the new
+  // scale, so a component that pauses on a focus loss has no physics step in that frame.
+  // HasApplicationFocus reads the latest value set.
+  void SetApplicationFocus(bool hasFocus);
+  bool HasApplicationFocus() const { return focus_; }
+
   // Delayed calls and routines (components use their own CallLater and StartRoutine).
   struct DelayedCall {
     Handle<Component> target;
@@ -189,6 +201,7 @@ class Engine {
   void PurgeStepLists();
   void UnloadScene(std::unique_ptr<Scene>& scene);
   void AdvanceAsyncLoad();
+  void DeliverFocusChanges();
 
   Time time_;
   Random random_;
@@ -232,6 +245,14 @@ class Engine {
   std::vector<PendingDestroy> pendingDestroys_;
   std::vector<std::unique_ptr<SceneObject>> graveyard_;
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
+
+  // The application's focus as last set, as the components last heard of it, and the
+  // changes not yet delivered (each one flips the value, so they alternate).
+  bool focus_ = true;
+  bool heardFocus_ = true;
+  int focusChangesPending_ = 0;
+  bool deliveringFocus_ = false;
+  std::vector<Handle<Component>> focusTargets_;
 
   double physicsAccumulator_ = 0;
   bool inFrame_ = false;
