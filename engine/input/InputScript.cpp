@@ -32,6 +32,7 @@ const KindInfo kKinds[] = {
     {Kind::Hold, "hold", {"finger", "at", "frames"}},
     {Kind::Swipe, "swipe", {"finger", "from", "to", "frames"}},
     {Kind::Pinch, "pinch", {"fingers", "center", "startDistance", "endDistance", "frames"}},
+    {Kind::Focus, "focus", {"hasFocus"}},
 };
 
 const KindInfo& InfoOf(Kind kind) {
@@ -103,6 +104,14 @@ class EntryReader {
     return true;
   }
 
+  bool Bool(const char* field, bool& out) {
+    const Value* v = Find(field);
+    if (v == nullptr) return FailField(field, "is missing (true or false)");
+    if (!v->IsBool()) return FailField(field, "must be true or false, not " + Show(*v));
+    out = v->AsBool();
+    return true;
+  }
+
   bool PointField(const char* field, bool required, InputScript::Point& out, bool& present) {
     const Value* v = Find(field);
     present = v != nullptr;
@@ -171,7 +180,7 @@ bool ReadEntry(const std::string& label, int index, const Value& v, InputScript:
   }
 
   std::int64_t n = 0;
-  if (e.kind != Kind::Pinch) {
+  if (e.kind != Kind::Pinch && e.kind != Kind::Focus) {
     n = 0;
     if (!r.Whole("finger", 0, InputScript::kMaxFinger, false, n)) return false;
     e.finger = static_cast<int>(n);
@@ -189,6 +198,9 @@ bool ReadEntry(const std::string& label, int index, const Value& v, InputScript:
       e.hasPoint = present;
       break;
     case Kind::Cancel:
+      break;
+    case Kind::Focus:
+      if (!r.Bool("hasFocus", e.hasFocus)) return false;
       break;
     case Kind::Tap:
     case Kind::Hold:
@@ -237,6 +249,8 @@ bool ReadEntry(const std::string& label, int index, const Value& v, InputScript:
 // How many raw events an entry becomes.
 size_t EventCount(const InputScript::Entry& e) {
   switch (e.kind) {
+    case Kind::Focus:
+      return 0;
     case Kind::Down:
     case Kind::Move:
     case Kind::Up:
@@ -336,7 +350,7 @@ void InputScript::Advance(Engine& engine, ScreenPointLocator* locator, TouchInpu
          entries_[static_cast<size_t>(byTime_[nextByTime_])].time <= now + 1e-6)
     due_.push_back(byTime_[nextByTime_++]);
   std::sort(due_.begin(), due_.end());
-  for (int i : due_) Start(entries_[static_cast<size_t>(i)], engine, locator);
+  for (int i : due_) Start(entries_[static_cast<size_t>(i)], engine, locator, input);
 
   size_t n = 0;
   while (n < scheduled_.size() && scheduled_[n].frame <= frame_) {
@@ -380,7 +394,7 @@ void InputScript::Schedule(std::int64_t frame, int entry, int kind, int finger, 
   scheduled_.insert(std::upper_bound(scheduled_.begin(), scheduled_.end(), s, later), s);
 }
 
-void InputScript::Start(const Entry& e, Engine& engine, ScreenPointLocator* locator) {
+void InputScript::Start(const Entry& e, Engine& engine, ScreenPointLocator* locator, TouchInput& input) {
   const int down = static_cast<int>(TouchEvent::Kind::Down);
   const int move = static_cast<int>(TouchEvent::Kind::Move);
   const int up = static_cast<int>(TouchEvent::Kind::Up);
@@ -401,6 +415,12 @@ void InputScript::Start(const Entry& e, Engine& engine, ScreenPointLocator* loca
       break;
     case Kind::Cancel:
       Schedule(f, e.index, cancel, e.finger, a, false);
+      break;
+    case Kind::Focus:
+      // Called from the touch input's frame-begin hook: the engine's focus steps follow the
+      // frame-begin hooks, before this frame's physics steps.
+      if (!e.hasFocus) input.CancelAll();
+      engine.SetApplicationFocus(e.hasFocus);
       break;
     case Kind::Tap:
     case Kind::Hold:

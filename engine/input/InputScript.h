@@ -10,7 +10,8 @@
 //       {"frame": 90,  "type": "hold",  "at": "Canvas/FireButton", "frames": 30},
 //       {"frame": 200, "type": "swipe", "from": [900, 500], "to": [1200, 500], "frames": 10},
 //       {"frame": 300, "type": "pinch", "center": [960, 540], "startDistance": 100,
-//        "endDistance": 300, "frames": 15, "fingers": [0, 1]}
+//        "endDistance": 300, "frames": 15, "fingers": [0, 1]},
+//       {"time": 5,    "type": "focus", "hasFocus": false}
 //     ]
 //   }
 //
@@ -18,8 +19,11 @@
 // or at a script time ("time": seconds of unscaled time since the script's first frame; the
 // first frame at or past it). A point is [x, y] in screen pixels (origin bottom left) or the
 // path of a UI object, which stands for the centre of its rectangle on screen, looked up when
-// the entry starts. The whole file is checked when it is read: a wrong script is refused with
-// a message naming the entry (its index and type) and the field.
+// the entry starts. A "focus" entry sends the application to the background (false: every
+// finger down is cancelled, as the window does) or brings it back, through
+// Engine::SetApplicationFocus, in the frame it starts, before that frame's physics steps.
+// The whole file is checked when it is read: a wrong script is refused with a message naming
+// the entry (its index and type) and the field.
 
 #include <cstdint>
 #include <memory>
@@ -37,7 +41,7 @@ class TouchInput;
 
 class InputScript {
  public:
-  enum class Kind { Down, Move, Up, Cancel, Tap, Hold, Swipe, Pinch };
+  enum class Kind { Down, Move, Up, Cancel, Tap, Hold, Swipe, Pinch, Focus };
 
   struct Point {
     bool isPath = false;
@@ -59,6 +63,7 @@ class InputScript {
     int frames = 1;
     float startDistance = 0;  // pinch
     float endDistance = 0;
+    bool hasFocus = true;  // focus
   };
 
   static constexpr int kMaxFinger = 31;
@@ -95,7 +100,7 @@ class InputScript {
     bool hasPosition;
   };
   InputScript() = default;
-  void Start(const Entry& entry, Engine& engine, ScreenPointLocator* locator);
+  void Start(const Entry& entry, Engine& engine, ScreenPointLocator* locator, TouchInput& input);
   bool Resolve(const Entry& entry, const Point& p, Engine& engine, ScreenPointLocator* locator, Vec2& out);
   void Schedule(std::int64_t frame, int entry, int kind, int finger, Vec2 position, bool hasPosition);
 

@@ -77,6 +77,17 @@ TEST(InputScriptTest, RefusesWrongScriptsNamingTheEntryAndTheField) {
       {R"({"events": [{"frame": 0, "type": "pinch", "finger": 0, "center": [5, 5], "startDistance": 1,
            "endDistance": 2, "frames": 2}]})",
        "entry 0 (pinch): unknown field \"finger\""},
+      {R"({"events": [{"time": 5, "type": "focus"}]})", "entry 0 (focus): \"hasFocus\" is missing"},
+      {R"({"events": [{"time": 5, "type": "focus", "hasFocus": 0}]})",
+       "entry 0 (focus): \"hasFocus\" must be true or false, not 0"},
+      {R"({"events": [{"time": 5, "type": "focus", "hasFocus": "false"}]})",
+       "entry 0 (focus): \"hasFocus\" must be true or false, not \"false\""},
+      {R"({"events": [{"frame": 0, "type": "focus", "hasFocus": true, "finger": 0}]})",
+       "entry 0 (focus): unknown field \"finger\" (a focus takes frame or time, hasFocus)"},
+      {R"({"events": [{"frame": 0, "type": "tap", "at": [1, 2], "hasFocus": false}]})",
+       "entry 0 (tap): unknown field \"hasFocus\""},
+      {R"({"events": [{"type": "focus", "hasFocus": false}]})",
+       "entry 0 (focus): needs \"frame\" or \"time\""},
       // The index counts from the first entry, so the second one is entry 1.
       {R"({"events": [)" + ok + R"({"frame": 3, "type": "tap", "at": [1, 2], "frmes": 2}]})",
        "script.json: entry 1 (tap): unknown field \"frmes\""},
@@ -138,6 +149,62 @@ TEST(InputScriptTest, GesturesBecomeTheseTouchesFrameByFrame) {
     }
     EXPECT_TRUE(input.ScriptFinished());
   }
+}
+
+// Hears the application's focus and pauses the game on a loss, as the in-run settings do.
+class FocusProbe : public Component {
+ public:
+  std::vector<std::string> heard;
+  int physicsSteps = 0;
+  void OnApplicationFocus(bool hasFocus) override {
+    heard.push_back(std::to_string(GetEngine().GetTime().frameCount) + (hasFocus ? ":focus" : ":lost"));
+    if (!hasFocus) GetEngine().SetTimeScale(0);
+  }
+  void OnPhysicsStep() override { ++physicsSteps; }
+};
+
+TEST(InputScriptTest, FocusEntriesSendTheGameToTheBackgroundAndBackBeforeTheirFramesPhysics) {
+  // Through the runner's --input path: the file is read, checked and played by the touch input.
+  const std::string path = ::testing::TempDir() + "focus_script.json";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(R"({"events": [
+      {"frame": 0, "type": "down", "at": [10, 10]},
+      {"frame": 3, "type": "focus", "hasFocus": false},
+      {"time": 0.12, "type": "focus", "hasFocus": true},
+      {"frame": 8, "type": "focus", "hasFocus": true}]})",
+               f);
+    std::fclose(f);
+  }
+  TouchInput input;
+  Engine engine;
+  engine.AddSystem(&input);
+  auto* probe = engine.CreateObject("Settings")->AddComponent<FocusProbe>();
+  std::string error;
+  ASSERT_TRUE(LoadInputScript(path, input, error)) << error;
+  std::remove(path.c_str());
+
+  // Script frame f is engine frame f + 1; a frame of 1/30 s holds a physics step or two.
+  std::vector<std::string> touches;
+  std::vector<int> steps;
+  for (int f = 0; f < 10; ++f) {
+    engine.Frame(1.0f / 30);
+    touches.push_back(Listed(input));
+    steps.push_back(probe->physicsSteps);
+  }
+  EXPECT_EQ(probe->heard, (std::vector<std::string>{"4:lost", "5:focus"}))
+      << "the second return changes nothing and is not heard";
+  EXPECT_TRUE(engine.HasApplicationFocus());
+  // Going to the background cancels the finger down, as the window does.
+  EXPECT_EQ(touches[2], "0:Stationary@10,10");
+  EXPECT_EQ(touches[3], "0:Cancelled@10,10");
+  EXPECT_EQ(touches[4], "-");
+  // Paused on the loss, its frame had no physics step, nor any frame after.
+  EXPECT_GT(steps[2], 0);
+  EXPECT_EQ(steps[3], steps[2]);
+  EXPECT_EQ(steps[9], steps[2]);
+  EXPECT_TRUE(input.ScriptFinished());
 }
 
 TEST(InputScriptTest, EntryOnAFingerThatIsNotDownIsIgnoredWithAWarningNamingIt) {
