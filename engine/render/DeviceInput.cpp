@@ -4,12 +4,14 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/input/TouchInput.h"
 #include "engine/render/KeyActions.h"
 
 namespace engine {
 
-DeviceInput::DeviceInput(TouchInput* touch, KeyActions* keys) : touch_(touch), keys_(keys) {
+DeviceInput::DeviceInput(TouchInput* touch, KeyActions* keys, Engine* engine)
+    : touch_(touch), keys_(keys), engine_(engine) {
   fingers_.reserve(10);
 }
 
@@ -43,6 +45,17 @@ void DeviceInput::LetGoOfEverything() {
   if (keys_ != nullptr) keys_->ReleaseAll();
 }
 
+void DeviceInput::UpdateFocus() {
+  const bool focused = windowFocused_ && !minimised_ && !background_;
+  if (focused == focused_) return;
+  focused_ = focused;
+  if (!focused) {
+    focusLost_ = true;
+    LetGoOfEverything();
+  }
+  if (engine_ != nullptr) engine_->SetApplicationFocus(focused);
+}
+
 void DeviceInput::HandleEvent(const SDL_Event& event, const Surface& surface) {
   const float scale = surface.pixelScale;
   const int height = surface.height;
@@ -51,13 +64,33 @@ void DeviceInput::HandleEvent(const SDL_Event& event, const Surface& surface) {
       quit_ = true;
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        focused_ = false;
-        focusLost_ = true;
-        LetGoOfEverything();
-      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-        focused_ = true;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          windowFocused_ = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          windowFocused_ = true;
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          minimised_ = true;
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          minimised_ = false;
+          break;
+        default:
+          return;
       }
+      UpdateFocus();
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      background_ = true;
+      UpdateFocus();
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      background_ = false;
+      UpdateFocus();
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

@@ -3,6 +3,12 @@
 // small ids (the lowest free, from 0), the left mouse button is finger 0 while no finger
 // of a touch screen is down, and keys drive the key actions. Positions are drawable pixels
 // with the origin at the bottom left, as the touch input wants them.
+//
+// The application has the focus while the window has the keyboard focus, is not minimised
+// and the app is not in the background (a phone's home button, a call). Losing it cancels
+// every finger, lets go of every key and tells the engine (Engine::SetApplicationFocus),
+// as getting it back does; events are handled before the frame, so the engine's focus
+// steps run at once, before that frame's physics steps.
 
 #include <cstdint>
 #include <vector>
@@ -13,6 +19,7 @@ union SDL_Event;
 
 namespace engine {
 
+class Engine;
 class KeyActions;
 class TouchInput;
 
@@ -27,7 +34,8 @@ class DeviceInput {
  public:
   static constexpr int kMouseFinger = 0;
 
-  DeviceInput(TouchInput* touch, KeyActions* keys);
+  // `engine` (optional) is told of the application's focus.
+  DeviceInput(TouchInput* touch, KeyActions* keys, Engine* engine = nullptr);
 
   // Before a frame's events.
   void BeginEvents();
@@ -37,7 +45,7 @@ class DeviceInput {
   static Vec2 ToScreen(float x, float y, float pixelScale, int drawableHeight);
 
   bool HasFocus() const { return focused_; }
-  // The focus went away since the previous frame (a pause, once the game has one).
+  // The focus went away since the previous frame.
   bool FocusLostThisFrame() const { return focusLost_; }
   bool QuitAsked() const { return quit_; }
   int FingersDown() const { return static_cast<int>(fingers_.size()) + (mouseDown_ ? 1 : 0); }
@@ -45,6 +53,7 @@ class DeviceInput {
  private:
   int FingerFor(std::int64_t deviceFinger, bool create);
   void LetGoOfEverything();
+  void UpdateFocus();
 
   struct Finger {
     std::int64_t device;
@@ -52,8 +61,12 @@ class DeviceInput {
   };
   TouchInput* touch_;
   KeyActions* keys_;
+  Engine* engine_;
   std::vector<Finger> fingers_;
   bool mouseDown_ = false;
+  bool windowFocused_ = true;
+  bool minimised_ = false;
+  bool background_ = false;
   bool focused_ = true;
   bool focusLost_ = false;
   bool quit_ = false;

@@ -48,7 +48,8 @@ int RunWindowed(const WindowOptions& options, Engine& engine, SoundDevice* sound
   KeyActions keys;
   KeyActions* previousKeys = engine.Service<KeyActions>();
   engine.SetService<KeyActions>(&keys);
-  DeviceInput input(engine.Service<TouchInput>(), &keys);
+  // Focus changes reach the engine as the events are pumped, before the frame.
+  DeviceInput input(engine.Service<TouchInput>(), &keys, &engine);
   engine.SetScreenSize(window.DrawableWidth(), window.DrawableHeight());
   renderer.SetViewport(window.DrawableWidth(), window.DrawableHeight());
   engine.AddSystem(&renderer);

@@ -1,7 +1,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/input/TouchInput.h"
 #include "engine/render/DeviceInput.h"
 #include "engine/render/KeyActions.h"
@@ -200,6 +205,87 @@ TEST_F(DeviceInputTest, LosingTheFocusLetsGoOfFingersAndKeys) {
   EXPECT_EQ(touch.GetTouch(0).phase, engine::TouchPhase::Cancelled);
   input.BeginEvents();
   EXPECT_FALSE(input.FocusLostThisFrame());
+}
+
+// Counts what the engine tells components of the application's focus.
+class FocusCounter : public engine::Component {
+ public:
+  std::string heard;
+  void OnApplicationFocus(bool hasFocus) override { heard += hasFocus ? "+" : "-"; }
+};
+
+SDL_Event WindowEvent(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  return e;
+}
+SDL_Event AppEvent(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  return e;
+}
+
+TEST_F(DeviceInputTest, FocusBackgroundAndMinimisingSetTheEnginesFocus) {
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    const char* heard;  // "-" a loss, "+" a return, as the components hear them
+  };
+  const SDL_Event lost = WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+                  gained = WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
+                  minimised = WindowEvent(SDL_WINDOWEVENT_MINIMIZED),
+                  restored = WindowEvent(SDL_WINDOWEVENT_RESTORED),
+                  background = AppEvent(SDL_APP_WILLENTERBACKGROUND),
+                  wentBackground = AppEvent(SDL_APP_DIDENTERBACKGROUND),
+                  foreground = AppEvent(SDL_APP_DIDENTERFOREGROUND);
+  const Case cases[] = {
+      {"another window raised over ours, then ours again", {lost, gained}, "-+"},
+      {"minimised and restored", {minimised, restored}, "-+"},
+      {"a phone's home button and back", {background, wentBackground, foreground}, "-+"},
+      {"a phone's pause: focus lost and minimised, then both back",
+       {lost, minimised, gained, restored},
+       "-+"},
+      {"restored but still covered", {lost, minimised, restored}, "-"},
+      {"focused but still minimised", {minimised, gained}, "-"},
+      {"back in the foreground but still without the focus", {background, lost, foreground}, "-"},
+      {"gained while never lost changes nothing", {gained, restored, foreground}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine focusEngine;
+    auto* counter = focusEngine.CreateObject("Settings")->AddComponent<FocusCounter>();
+    engine::DeviceInput device(nullptr, nullptr, &focusEngine);
+    for (const SDL_Event& e : c.events) device.HandleEvent(e, surface);
+    EXPECT_EQ(counter->heard, c.heard);
+    const bool focused = std::string(c.heard).empty() || std::string(c.heard).back() == '+';
+    EXPECT_EQ(focusEngine.HasApplicationFocus(), focused);
+    EXPECT_EQ(device.HasFocus(), focused);
+  }
+}
+
+TEST_F(DeviceInputTest, GoingToTheBackgroundLetsGoOfFingersAndKeysOnce) {
+  engine::DeviceInput device(&touch, &keys, &engine);
+  device.HandleEvent(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), surface);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_SPACE;
+  device.HandleEvent(key, surface);
+  Frame();
+  device.BeginEvents();
+  engine::LogCapture log;
+  device.HandleEvent(AppEvent(SDL_APP_WILLENTERBACKGROUND), surface);
+  device.HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), surface);
+  device.HandleEvent(WindowEvent(SDL_WINDOWEVENT_MINIMIZED), surface);
+  EXPECT_TRUE(device.FocusLostThisFrame());
+  EXPECT_FALSE(engine.HasApplicationFocus());
+  EXPECT_FALSE(keys.Held("Fire"));
+  Frame();
+  ASSERT_EQ(touch.TouchCount(), 1);
+  EXPECT_EQ(touch.GetTouch(0).phase, engine::TouchPhase::Cancelled);
+  Frame();
+  EXPECT_EQ(touch.TouchCount(), 0);
+  EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "ignored")) << "the finger is cancelled once";
 }
 
 }  // namespace
