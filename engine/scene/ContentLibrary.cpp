@@ -100,7 +100,8 @@ class SceneBuilder final : public FieldContext {
 };
 
 static const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active",   "static",   "position",
-                                          "rotation", "scale", "components", "children", "template", "overrides"};
+                                          "rotation", "scale", "components", "children", "template", "overrides",
+                                          "comment"};
 
 bool SceneBuilder::ApplyObjectKeys(SceneObject& o, const Value& desc, const std::string& where,
                                    std::string& error) {
@@ -139,7 +140,7 @@ bool SceneBuilder::ApplyObjectKeys(SceneObject& o, const Value& desc, const std:
       o.SetLocalRotation(q);
     } else if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), key) == std::end(kObjectKeys)) {
       return fail("is not a key of an object (name, tag, layer, active, static, position, rotation, scale, "
-                  "survivesLoads, components, children, template, overrides)");
+                  "survivesLoads, components, children, template, overrides, comment)");
     }
   }
   return true;

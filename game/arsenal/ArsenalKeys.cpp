@@ -6,6 +6,7 @@
 #include "engine/render/KeyActions.h"
 #include "engine/ui/Controls.h"
 #include "game/arsenal/FireButton.h"
+#include "game/progression/EndOfRunButtons.h"
 
 namespace game {
 
@@ -14,6 +15,8 @@ BACKLINE_COMPONENT(ArsenalKeys) {
   type.Field("reloadButton", &ArsenalKeys::reloadButton);
   type.Field("cycleLeftButton", &ArsenalKeys::cycleLeftButton);
   type.Field("cycleRightButton", &ArsenalKeys::cycleRightButton);
+  type.Field("settingsButton", &ArsenalKeys::settingsButton);
+  type.Field("closeSettingsButton", &ArsenalKeys::closeSettingsButton);
 }
 
 namespace {
@@ -33,6 +36,14 @@ void ArsenalKeys::OnFrame() {
   if (keys->Pressed("Reload")) ClickOn(reloadButton);
   if (keys->Pressed("PreviousWeapon")) ClickOn(cycleLeftButton);
   if (keys->Pressed("NextWeapon")) ClickOn(cycleRightButton);
+  if (keys->Pressed("Settings")) {
+    InGameSettingBtn* open = settingsButton.Get();
+    InGameCloseSettings* close = closeSettingsButton.Get();
+    if (close != nullptr && close->ActiveAndEnabled())
+      close->CloseSettings();
+    else if (open != nullptr)
+      open->OpenSettings();
+  }
 }
 
 }  // namespace game

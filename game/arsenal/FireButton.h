@@ -6,12 +6,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/ui/Controls.h"
+#include "game/shared/IFireTrigger.h"
 
 namespace game {
 
 class GunAudio;
 
-class FireButton : public engine::Component, public engine::PointerHandler {
+class FireButton : public engine::Component, public engine::PointerHandler, public IFireTrigger {
  public:
   bool isHoldingDownFireButton = false;
   bool fireButtonReleasedSinceLastCall = true;
@@ -24,7 +25,7 @@ class FireButton : public engine::Component, public engine::PointerHandler {
   void Hold();
   // The release handler: lets go of the button and stops a full-automatic sound. The death
   // of the player calls it too, with no finger involved.
-  void Release();
+  void Release() override;
 };
 
 }  // namespace game

@@ -13,7 +13,7 @@
 namespace game {
 
 BACKLINE_COMPONENT(GunSounds) {
-  type.Field("bank", &GunSounds::bank);
+  type.Base<SoundBankLoader>();
 }
 
 namespace {
@@ -22,8 +22,6 @@ using engine::AudioClipPtr;
 using engine::synth::Envelope;
 using engine::synth::SoundBuilder;
 using engine::synth::Wave;
-
-constexpr std::string_view kGunBank = "Guns";
 
 // A single shot: `power` is the body of the blast (a heavy pistol above 1, a submachine gun
 // below), `pitch` the thump's starting frequency, so that guns of one class still differ.
@@ -139,52 +137,12 @@ std::vector<AudioClipPtr> MakeGunClips() {
   return clips;
 }
 
-void AddMissing(const std::vector<AudioClipPtr>& clips, engine::AudioLibrary& library) {
-  for (const AudioClipPtr& clip : clips)
-    if (!library.Has(clip->Name())) library.Add(clip);
-}
-
 }  // namespace
 
+BACKLINE_SOUND_BANK("Guns", MakeGunClips);
+
 const std::vector<engine::AudioClipPtr>& GunClips() {
-  static const std::vector<AudioClipPtr> clips = MakeGunClips();
-  return clips;
-}
-
-bool RegisterSoundBank(std::string_view bank, engine::AudioLibrary& library, std::string& error) {
-  if (bank != kGunBank) {
-    error = "unknown sound bank \"" + std::string(bank) + "\" (the banks are: Guns)";
-    return false;
-  }
-  AddMissing(GunClips(), library);
-  return true;
-}
-
-void GunSounds::OnCreate() {
-  auto* library = GetEngine().Service<engine::AudioLibrary>();
-  std::string error;
-  if (library == nullptr)
-    engine::Log::Main().Error(Object().Path() +
-                              ": GunSounds: the engine has no audio library; the guns are silent");
-  else if (!RegisterSoundBank(bank.name, *library, error))
-    engine::Log::Main().Error(Object().Path() + ": GunSounds: " + error);
+  return SoundBankClips("Guns");
 }
 
 }  // namespace game
-
-bool engine::FieldCodec<game::SoundBank>::Write(game::SoundBank& out, const Value& v, FieldContext& ctx,
-                                                std::string& err) {
-  if (!v.IsString()) {
-    err = std::string("expects the name of a sound bank, not ") + v.KindName();
-    return false;
-  }
-  Engine* engine = ctx.TargetEngine();
-  AudioLibrary* library = engine != nullptr ? engine->Service<AudioLibrary>() : nullptr;
-  if (library == nullptr) {
-    err = "cannot register sound bank \"" + v.AsString() + "\": no audio library is installed";
-    return false;
-  }
-  if (!game::RegisterSoundBank(v.AsString(), *library, err)) return false;
-  out.name = v.AsString();
-  return true;
-}

@@ -10,6 +10,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "game/shared/IWeaponUnlocks.h"
 
 namespace engine {
 class Animator;
@@ -23,7 +24,7 @@ class Ammo;
 class GunIcons;
 class ProgressionManager;
 
-class WeaponManager : public engine::Component {
+class WeaponManager : public engine::Component, public IWeaponUnlocks {
  public:
   engine::Handle<engine::SceneObject> weaponInHands;
   std::vector<engine::Handle<engine::SceneObject>> weaponsInGame;         // the regular guns, in unlock order
@@ -34,29 +35,34 @@ class WeaponManager : public engine::Component {
   engine::Handle<engine::Button> cycleLeftBtn;
   engine::Handle<engine::Button> cycleRightBtn;
   engine::Handle<GunIcons> gunIcons;
-  float residualGunKickRecoverTime = 0;  // left by the gun put away, read by the gun taken up
+  // Left by the gun put away, read by the gun taken up: its last shot and its kick in progress.
+  float residualGunKickRecoverTime = 0;
   float residualLastAttackTime = 0;
+  float residualGunKickGoToFinishTime = 0;
+  float residualKickGoToTime = 0, residualKickRecoverTime = 0;
+  float residualGunKickX = 0, residualGunKickY = 0;
   bool isChangingWeapon = false;  // no gun fires while it is set
   bool cycleBlocked = false;
 
   // Unlocks the next regular gun; nothing once all are unlocked.
-  void UnlockNextWeapon();
+  void UnlockNextWeapon() override;
   // Puts unlocked regular gun `weaponIndex` in hand with its equip animation.
-  void ChangeWeaponInHands(int weaponIndex);
+  void ChangeWeaponInHands(int weaponIndex) override;
   void CycleWeapon(bool cycleRight);
   // The end of a change of gun (the equip animation state was left).
   void DeactivateWeaponChangeBool();
   // A random special weapon in hand for `equipDuration` seconds of game time.
   void EquipSpecialWeapon(float equipDuration);
   // Fills the reserves of every unlocked regular gun.
-  void MaxAmmo();
+  void MaxAmmo() override;
 
   // Run by name after the delays of EquipSpecialWeapon.
   void BlockFire();
   void UnEquipSpecialWeapon();
   void UnblockCycle();
 
-  int UnlockedCount() const { return static_cast<int>(weaponUnlockedList.size()); }
+  int UnlockedCount() const override { return static_cast<int>(weaponUnlockedList.size()); }
+  int WeaponCount() const override { return static_cast<int>(weaponsInGame.size()); }
   Ammo* WeaponAmmo(int index) const;
   Ammo* SpecialWeaponAmmo(int index) const;
   engine::Animator* WeaponAnimator(int index) const;

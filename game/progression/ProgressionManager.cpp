@@ -2,11 +2,16 @@
 
 #include <algorithm>
 
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
+#include "engine/l10n/LocalizedText.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
+#include "game/shared/IWeaponUnlocks.h"
 
 namespace game {
 
@@ -21,6 +26,10 @@ BACKLINE_COMPONENT(ProgressionManager) {
   type.Field("placeHolderButton", &ProgressionManager::placeHolderButton);
   type.ReadOnly("btnBlocked", &ProgressionManager::btnBlocked);
   type.ReadOnly("unlockTextWidth", &ProgressionManager::unlockTextWidth);
+  type.Field("placeholderLocal", &ProgressionManager::placeholderLocal);
+  type.Field("unlockBtnLocal", &ProgressionManager::unlockBtnLocal);
+  type.Field("replenishReference", &ProgressionManager::replenishReference);
+  type.Operation("DisableUnlockButton", &ProgressionManager::DisableUnlockButton);
   type.Operation("IncrementKillCount", &ProgressionManager::IncrementKillCount);
   type.Operation("TemporaryButtonBlock", &ProgressionManager::TemporaryButtonBlock);
   type.Operation("UnblockButton", &ProgressionManager::UnblockButton);
@@ -32,8 +41,28 @@ void ProgressionManager::OnCreate() {
     unlockImage = button->FindComponent<engine::Image>();
     unlockButtonRect = button->FindComponent<engine::UiRect>();
     unlockButtonTextMask = button->FindComponent<engine::RectMask>();
+    unlockButtonAnim = button->FindComponent<engine::Animator>();
   }
   if (unlockButtonRect != nullptr) unlockTextWidth = unlockButtonRect->sizeDelta.x;
+  if (engine::SceneObject* player = GetEngine().FindWithTag("Player"))
+    weaponManager = player->FindComponent<IWeaponUnlocks>();
+  QualityCheck();
+}
+
+void ProgressionManager::QualityCheck() {
+  if (weaponManager == nullptr) {
+    engine::Log::Main().Error(Object().Path() +
+                              ": ProgressionManager finds no weapon manager on the object tagged \"Player\"");
+    return;
+  }
+  if (static_cast<int>(killTiers.size()) != weaponManager->WeaponCount())
+    engine::Log::Main().Error("killTiers.Length (" + std::to_string(killTiers.size()) +
+                              ") does not match proper weaponManager.weaponsInGame.Length (" +
+                              std::to_string(weaponManager->WeaponCount()) + ")");
+}
+
+void ProgressionManager::ShowPlaceholder(bool shown) {
+  if (engine::SceneObject* placeholder = placeHolderButton.Get()) placeholder->SetActive(shown);
 }
 
 void ProgressionManager::OnSceneStart() {
@@ -48,7 +77,7 @@ void ProgressionManager::IncrementKillCount() {
     NewPlaceHolderImageFill();
     if (killCount >= killTiers[static_cast<size_t>(currentTier)] && !btnBlocked) {
       EnableUnlockButton(true);
-      if (engine::SceneObject* placeholder = placeHolderButton.Get()) placeholder->SetActive(false);
+      ShowPlaceholder(false);
     }
   }
   ++totalKillCount;
@@ -65,12 +94,29 @@ void ProgressionManager::UnblockButton() {
   if (currentTier < 0 || currentTier >= static_cast<int>(killTiers.size())) return;
   if (killCount >= killTiers[static_cast<size_t>(currentTier)]) {
     EnableUnlockButton(true);
-    if (engine::SceneObject* placeholder = placeHolderButton.Get()) placeholder->SetActive(false);
+    ShowPlaceholder(false);
+  }
+}
+
+void ProgressionManager::DisableUnlockButton() {
+  EnableUnlockButton(false);
+  ShowPlaceholder(true);
+  if (unlockImage != nullptr) unlockImage->SetFillAmount(0);
+  if (unlockButtonTextMask != nullptr) unlockButtonTextMask->SetPadding({0, 0, unlockTextWidth, 0});
+  percentageFill = 0;
+  killCount = 0;
+  if (currentTier < static_cast<int>(killTiers.size()) - 2) {
+    ++currentTier;
+  } else {
+    if (engine::LocalizedText* label = placeholderLocal.Get()) label->SetReference(replenishReference);
+    if (engine::LocalizedText* label = unlockBtnLocal.Get()) label->SetReference(replenishReference);
+    isDoneUnlockingWeapons = true;
   }
 }
 
 void ProgressionManager::EnableUnlockButton(bool enable) {
   if (unlockButtonBtn != nullptr) unlockButtonBtn->SetEnabled(enable);
+  if (unlockButtonAnim != nullptr) unlockButtonAnim->SetEnabled(enable);
   if (!enable)
     if (engine::SceneObject* button = unlockButton.Get()) button->SetLocalScale({1, 1, 1});
 }

@@ -7,9 +7,12 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/l10n/LocalizedString.h"
 
 namespace engine {
+class Animator;
 class Button;
+class LocalizedText;
 class Image;
 class RectMask;
 class SceneObject;
@@ -17,6 +20,8 @@ class UiRect;
 }  // namespace engine
 
 namespace game {
+
+class IWeaponUnlocks;
 
 class ProgressionManager : public engine::Component {
  public:
@@ -29,8 +34,13 @@ class ProgressionManager : public engine::Component {
   engine::Handle<engine::SceneObject> unlockButton;
   engine::Handle<engine::SceneObject> placeHolderButton;
   bool btnBlocked = false;
-  float unlockTextWidth = 0;  // the unlock button's width, read at creation
+  float unlockTextWidth = 0;                               // the unlock button's width, read at creation
+  engine::Handle<engine::LocalizedText> placeholderLocal;  // the placeholder's label
+  engine::Handle<engine::LocalizedText> unlockBtnLocal;    // the unlock button's label
+  engine::LocalizedString replenishReference;              // both labels once every gun is unlocked
 
+  // Resets the button after a use and moves to the next tier (the unlock button's handler).
+  void DisableUnlockButton();
   // One kill; called by a zombie's death after its bounty has been paid.
   void IncrementKillCount();
   // Blocks the unlock button for `duration` seconds of game time (a special weapon is in
@@ -45,11 +55,15 @@ class ProgressionManager : public engine::Component {
  private:
   void EnableUnlockButton(bool enable);
   void NewPlaceHolderImageFill();
+  void QualityCheck();
+  void ShowPlaceholder(bool shown);
 
   engine::Button* unlockButtonBtn = nullptr;
   engine::Image* unlockImage = nullptr;
   engine::UiRect* unlockButtonRect = nullptr;
   engine::RectMask* unlockButtonTextMask = nullptr;
+  engine::Animator* unlockButtonAnim = nullptr;
+  IWeaponUnlocks* weaponManager = nullptr;  // on the object tagged "Player"
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -24,6 +25,9 @@ BACKLINE_COMPONENT(WealthManager) {
   type.Field("instantiatePosition", &WealthManager::instantiatePosition);
   type.Operation("UpdateCashUI", &WealthManager::UpdateCashUI);
   type.Operation("TallyPoints", &WealthManager::TallyPoints);
+  type.Operation("DoublePointsReward", &WealthManager::DoublePointsReward);
+  type.Operation("TemporaryDoublePoints", &WealthManager::TemporaryDoublePoints);
+  type.Operation("DisableDoublePoints", &WealthManager::DisableDoublePoints);
   type.Operation("ActivateVisualCue", &WealthManager::ActivateVisualCue);
   type.Operation("SetLeaderboardScore", &WealthManager::SetLeaderboardScore);
   type.Operation("ManagePointAchievements", &WealthManager::ManagePointAchievements);
@@ -40,6 +44,13 @@ engine::SocialPlatform* AuthenticatedPlatform(engine::Engine& engine) {
 
 std::string_view PointsKey() {
   return NameOf(InGamePrefs::Points);
+}
+
+// Points are 32-bit: a sum past the ends stops at the end instead of wrapping round to a
+// negative total.
+std::int32_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(a + b, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
@@ -78,9 +89,25 @@ void WealthManager::TallyPoints(int numPoints) {
     return;
   }
   const std::string_view key = PointsKey();
-  const std::int32_t total = prefs->HasKey(key) ? prefs->GetInt(key) + numPoints : numPoints;
+  const std::int32_t total = prefs->HasKey(key) ? SaturatingAdd(prefs->GetInt(key), numPoints) : numPoints;
   prefs->SetInt(key, total);
   prefs->Save();
+}
+
+void WealthManager::DoublePointsReward() {
+  TallyPoints(PlayerPoints());
+  SetPlayerPoints(SaturatingAdd(PlayerPoints(), PlayerPoints()));
+  SetLeaderboardScore();
+  ManagePointAchievements();
+}
+
+void WealthManager::TemporaryDoublePoints(float duration) {
+  pointsMult = 2;
+  CallLater("DisableDoublePoints", duration);
+}
+
+void WealthManager::DisableDoublePoints() {
+  pointsMult = 1;
 }
 
 engine::SceneObject* WealthManager::MakeNewCueTemplate(int pointsAmount) {

@@ -42,6 +42,14 @@ class WealthManager : public engine::Component {
 
   // Adds numPoints (also zero or negative) to the stored total "Points" and saves the store.
   void TallyPoints(int numPoints);
+  // The reward of the double-up video: the run's points go into the stored total once more
+  // (the death already added them once), the run's points double, and the doubled points
+  // are reported to the leaderboard and the point achievements.
+  void DoublePointsReward();
+  // Double points for `duration` seconds of game time. Each call schedules its own reset and
+  // none is withdrawn, so a second pick-up does not extend the first.
+  void TemporaryDoublePoints(float duration);
+  void DisableDoublePoints();
   // Shows one floating cue of "+ pointsAmount" at instantiatePosition for a second.
   void ActivateVisualCue(int pointsAmount);
   // Reports the run's points to the leaderboard (a log line instead while signed out).
