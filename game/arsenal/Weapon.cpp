@@ -50,6 +50,8 @@ BACKLINE_COMPONENT(Weapon) {
   type.ReadOnly("currentX", &Weapon::currentX);
   type.ReadOnly("currentY", &Weapon::currentY);
   type.ReadOnly("gunKickTime", &Weapon::gunKickTime);
+  type.ReadOnly("kickGoToTime", &Weapon::kickGoToTime);
+  type.ReadOnly("kickRecoverTime", &Weapon::kickRecoverTime);
   type.ReadOnly("currentTimeLerp", &Weapon::currentTimeLerp);
   type.ReadOnly("attackHash", &Weapon::attackHash);
   type.Field("reloadButton", &Weapon::reloadButton);
@@ -160,9 +162,19 @@ void Weapon::OnSceneStart() {
 }
 
 void Weapon::OnActivate() {
+  // The last shot and the kick in progress pass over whole: the kick's phase, its timings and
+  // the kick drawn stay those of the gun that fired it. Timed by this gun's own values, a
+  // return phase would count from a stale go-to finish and snap the crosshair back at once,
+  // and a longer go-to phase would push it out again.
   if (weaponManager != nullptr) {
-    lastGunKickRecoverTime = weaponManager->residualGunKickRecoverTime;
-    lastAttackTime = weaponManager->residualLastAttackTime;
+    const WeaponManager& from = *weaponManager;
+    lastGunKickRecoverTime = from.residualGunKickRecoverTime;
+    lastAttackTime = from.residualLastAttackTime;
+    gunKickGoToFinishTime = from.residualGunKickGoToFinishTime;
+    kickGoToTime = from.residualKickGoToTime;
+    kickRecoverTime = from.residualKickRecoverTime;
+    GunKickX = from.residualGunKickX;
+    GunKickY = from.residualGunKickY;
     handedOver_ = true;
   }
   // A kick handed over goes on from where the crosshair stands now: this gun's own offsets
@@ -176,8 +188,14 @@ void Weapon::OnActivate() {
 
 void Weapon::OnDeactivate() {
   if (weaponManager == nullptr) return;
-  weaponManager->residualGunKickRecoverTime = lastGunKickRecoverTime;
-  weaponManager->residualLastAttackTime = lastAttackTime;
+  WeaponManager& to = *weaponManager;
+  to.residualGunKickRecoverTime = lastGunKickRecoverTime;
+  to.residualLastAttackTime = lastAttackTime;
+  to.residualGunKickGoToFinishTime = gunKickGoToFinishTime;
+  to.residualKickGoToTime = kickGoToTime;
+  to.residualKickRecoverTime = kickRecoverTime;
+  to.residualGunKickX = GunKickX;
+  to.residualGunKickY = GunKickY;
 }
 
 void Weapon::OnDestroy() {
@@ -301,6 +319,8 @@ void Weapon::ApplyGunKick() {
     currentY = crosshairMove->returnPoint.y;
   }
   lastGunKickRecoverTime = gunKickRecoverTime + gunKickTime;
+  kickGoToTime = gunKickTime;
+  kickRecoverTime = gunKickRecoverTime;
   engine::Random& random = GetEngine().GetRandom();
   GunKickX = random.Range(gunKickMinHorizontal, gunKickMaxHorizontal);
   GunKickY = random.Range(gunKickMinVertical, gunKickMaxVertical);
@@ -312,7 +332,7 @@ void Weapon::LerpGunKick() {
   lastGunKickRecoverTime -= GetEngine().DeltaTime();
   currentTimeLerp = Clock();
   timeSince = currentTimeLerp - lastAttackTime;
-  goToLerpFraction = Fraction(timeSince, gunKickTime);
+  goToLerpFraction = Fraction(timeSince, kickGoToTime);
   const engine::Vec3 back = crosshairMove != nullptr ? crosshairMove->returnPoint : engine::Vec3(0.0f);
   if (goToLerpFraction < 0.99f) {
     // Each frame of the go-to phase adds a further share of the kick.
@@ -322,7 +342,7 @@ void Weapon::LerpGunKick() {
     gunKickGoToFinishTime = Clock();
   } else {
     timeSinceGoToGunKick = currentTimeLerp - gunKickGoToFinishTime;
-    returnLerpFraction = Fraction(timeSinceGoToGunKick, gunKickRecoverTime);
+    returnLerpFraction = Fraction(timeSinceGoToGunKick, kickRecoverTime);
     currentX = engine::Lerp(currentX, back.x, returnLerpFraction);
     currentY = engine::Lerp(currentY, back.y, returnLerpFraction);
   }

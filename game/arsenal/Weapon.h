@@ -5,7 +5,9 @@
 // "Hitbox" and "Default" and hands the weapon's damage to the hit zone it meets, then plays
 // the attack animation, the shot sound, the camera shake and the muzzle flashes and counts
 // the shot. The kick pushes the crosshair away and glides it back to where the player aims
-// (MoveCrosshair.returnPoint). The rocket launcher (RPGWeapon) replaces only Fire().
+// (MoveCrosshair.returnPoint). A change of gun hands the kick in progress over whole, through
+// the weapon manager, and the gun taken up runs it on as the gun put away would have. The
+// rocket launcher (RPGWeapon) replaces only Fire().
 
 #include <array>
 #include <vector>
@@ -61,6 +63,9 @@ class Weapon : public engine::Component {
   float GunKickX = 0, GunKickY = 0;  // the kick drawn for the last shot
   float currentX = 0, currentY = 0;  // the crosshair offset the kick drives
   float gunKickTime = 0;             // the go-to phase: 60 / (fireRateMinute × gunKickSpeedMult)
+  // The go-to and return times of the kick in progress: those of the gun that fired it, which
+  // is not this one when the kick was handed over.
+  float kickGoToTime = 0, kickRecoverTime = 0;
   float currentTimeLerp = 0;
   int hitBoxLayerIndex = 0;  // a layer mask, not an index: "Hitbox" and "Default"
   int attackHash = 0;        // the trigger "Attack"

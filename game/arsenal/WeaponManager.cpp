@@ -51,6 +51,11 @@ BACKLINE_COMPONENT(WeaponManager) {
   type.Field("gunIcons", &WeaponManager::gunIcons);
   type.ReadOnly("residualGunKickRecoverTime", &WeaponManager::residualGunKickRecoverTime);
   type.ReadOnly("residualLastAttackTime", &WeaponManager::residualLastAttackTime);
+  type.ReadOnly("residualGunKickGoToFinishTime", &WeaponManager::residualGunKickGoToFinishTime);
+  type.ReadOnly("residualKickGoToTime", &WeaponManager::residualKickGoToTime);
+  type.ReadOnly("residualKickRecoverTime", &WeaponManager::residualKickRecoverTime);
+  type.ReadOnly("residualGunKickX", &WeaponManager::residualGunKickX);
+  type.ReadOnly("residualGunKickY", &WeaponManager::residualGunKickY);
   type.ReadOnly("isChangingWeapon", &WeaponManager::isChangingWeapon);
   type.ReadOnly("cycleBlocked", &WeaponManager::cycleBlocked);
   type.Operation("UnlockNextWeapon", &WeaponManager::UnlockNextWeapon);

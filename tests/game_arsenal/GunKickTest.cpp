@@ -1,14 +1,17 @@
 // The gun kick: the go-to phase that keeps the crosshair travelling, the glide back to the
 // return point, kicks stacking, the stopped clock, and what passes from the gun put away to
-// the gun taken up (in list order).
+// the gun taken up (in list order), the kick in progress among it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
 #include "game/player/MoveCrosshair.h"
 #include "tests/game_arsenal/ArsenalWorld.h"
 
@@ -138,6 +141,97 @@ TEST(HandOver, AGunLaterInTheListTakesTheLastShotAndTheKickOfTheGunPutAway) {
   h.world.Run(1);
   EXPECT_NEAR(CrosshairAt(h.world).y, h.world.Get<game::MoveCrosshair>("Canvas/Crosshair")->returnPoint.y,
               0.05f);
+}
+
+// The revolver in hand, the M1911, the Deagle and the launcher to change to (each regular gun
+// has been in hand once, none has fired), and the revolver's kick under way: on its way out,
+// or a few frames on its way back. The launcher's own kick goes out for twice as long as the
+// revolver's, about twice as far, and comes back more slowly.
+struct RevolverKick {
+  ArsenalWorld world;
+  game::Weapon* revolver = nullptr;
+  engine::Vec3 back{};
+
+  bool Start(bool onTheWayBack) {
+    if (!world.LoadRange({.set = {"Player:WeaponManager.weaponsInGame=[\"" + kHolder + "Revolver_\", \"" +
+                                      kHolder + "M1911_\", \"" + kHolder + "Deagle_\"]",
+                                  "Player:WeaponManager.specialWeaponsInGame=[\"" + kHolder + "RPG\"]"}}))
+      return false;
+    world.UnlockUpTo(3);
+    world.Manager()->ChangeWeaponInHands(0);
+    if (!world.WaitUntilReady()) return false;
+    revolver = world.Gun("Revolver_");
+    back = world.Get<game::MoveCrosshair>("Canvas/Crosshair")->returnPoint;
+    world.Tap("Canvas/FireButton", 1);
+    if (!onTheWayBack) return revolver->goToLerpFraction < 0.99f;
+    if (!world.RunUntil([&] { return revolver->goToLerpFraction >= 0.99f; }, 1)) return false;
+    world.Frames(3);
+    return true;
+  }
+  float Away() { return std::hypot(CrosshairAt(world).x - back.x, CrosshairAt(world).y - back.y); }
+
+  // Frame by frame until the kick in hand is over: the crosshair's positions and the longest
+  // step between two of them.
+  std::vector<engine::Vec2> Follow(game::Weapon* inHand, float& longestStep) {
+    std::vector<engine::Vec2> path;
+    float last = Away();
+    longestStep = 0;
+    while (inHand->lastGunKickRecoverTime > 0 && path.size() < 60) {
+      world.Frames(1);
+      path.push_back(CrosshairAt(world));
+      longestStep = std::max(longestStep, std::abs(Away() - last));
+      last = Away();
+    }
+    return path;
+  }
+};
+
+struct HandOverCase {
+  const char* how;
+  const char* to;
+  bool onTheWayBack;
+  std::function<void(ArsenalWorld&)> change;
+};
+
+TEST(HandOver, AKickHandedOverGoesOnAsIfTheGunHadStayedInHand) {
+  const HandOverCase cases[] = {
+      {"the cycle button", "M1911_", true,
+       [](ArsenalWorld& w) { w.Get<engine::Button>("Canvas/CycleRightButton")->Click(); }},
+      {"the weapon manager", "Deagle_", true, [](ArsenalWorld& w) { w.Manager()->ChangeWeaponInHands(2); }},
+      {"a special weapon", "RPG", true, [](ArsenalWorld& w) { w.Manager()->EquipSpecialWeapon(60); }},
+      {"a special weapon, on the way out", "RPG", false,
+       [](ArsenalWorld& w) { w.Manager()->EquipSpecialWeapon(60); }},
+  };
+  for (const HandOverCase& c : cases) {
+    SCOPED_TRACE(std::string("by ") + c.how + ", to " + c.to);
+    // The crosshair's path with the revolver kept in hand.
+    RevolverKick kept;
+    ASSERT_TRUE(kept.Start(c.onTheWayBack));
+    float keptLongestStep = 0;
+    const std::vector<engine::Vec2> path = kept.Follow(kept.revolver, keptLongestStep);
+    ASSERT_GE(path.size(), 10u);
+
+    RevolverKick h;
+    ASSERT_TRUE(h.Start(c.onTheWayBack));
+    ASSERT_GT(h.Away(), 20.0f) << "well out";
+    c.change(h.world);
+    game::Weapon* to = h.world.Gun(c.to);
+    ASSERT_TRUE(to->Object().ActiveSelf());
+    ASSERT_GT(to->lastGunKickRecoverTime, 0) << "the kick goes on on the new gun";
+    float longestStep = 0;
+    const std::vector<engine::Vec2> handed = h.Follow(to, longestStep);
+
+    EXPECT_LE(longestStep, keptLongestStep + 1e-3f) << "no frame leaps further than the revolver's own kick";
+    EXPECT_EQ(handed.size(), path.size()) << "over when the revolver's would have been";
+    for (size_t i = 0; i < std::min(handed.size(), path.size()); ++i)
+      if (std::abs(handed[i].x - path[i].x) > 1e-3f || std::abs(handed[i].y - path[i].y) > 1e-3f) {
+        ADD_FAILURE() << "frame " << i + 1 << " after the change: the crosshair is at (" << handed[i].x
+                      << ", " << handed[i].y << "), not (" << path[i].x << ", " << path[i].y << ")";
+        break;
+      }
+    EXPECT_NEAR(CrosshairAt(h.world).x, h.back.x, 0.05f);
+    EXPECT_NEAR(CrosshairAt(h.world).y, h.back.y, 0.05f);
+  }
 }
 
 TEST(HandOver, AGunEarlierInTheListReadsWhatTheChangeBeforeLeft) {
