@@ -84,7 +84,7 @@ TEST(EndOfRun, DecliningShowsTheStatisticsAndTheDoubleUpOfferOpensOnPressAndClos
   world.Lift();
   world.Frames(1);
   EXPECT_EQ(world.Plays("Ui_ButtonUp"), 0u) << "and plays nothing";
-  world.Tap(kDoubleUp + "/DeclineDoubleUp");
+  world.Tap(run_test::kDoubleUpOffer + "/DeclineDoubleUp");
   EXPECT_FALSE(world.Shown(kDoubleUp));
   EXPECT_TRUE(world.Shown(kStats));
 

@@ -9,6 +9,7 @@
 
 #include "engine/audio/HeadlessAudioBackend.h"
 #include "engine/ui/Graphics.h"
+#include "game/arsenal/WeaponManager.h"
 #include "game/progression/DeathManager.h"
 #include "game/progression/ProgressionManager.h"
 #include "game/progression/StatTracker.h"
@@ -55,6 +56,7 @@ inline const std::string kPanels = "Screens/GameOverPanel";
 inline const std::string kKeepPlaying = kPanels + "/KeepPlayingPanel";
 inline const std::string kStats = kPanels + "/GameOverStatsPanel";
 inline const std::string kDoubleUp = kPanels + "/DoubleUpPanel";
+inline const std::string kDoubleUpOffer = kDoubleUp + "/Panel";
 inline const std::string kSettings = "Canvas/SettingsPanel";
 inline const std::string kClose = kSettings + "/Panel/CloseButton";
 
