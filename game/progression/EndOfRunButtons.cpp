@@ -10,21 +10,24 @@
 
 namespace game {
 
+BACKLINE_COMPONENT(DeathScreenButton) {
+  type.Field("gameManager", &DeathScreenButton::gameManager);
+}
 BACKLINE_COMPONENT(DeclineKeepPlaying) {
-  type.Field("gameManager", &DeclineKeepPlaying::gameManager);
+  type.Base<DeathScreenButton>();
 }
 BACKLINE_COMPONENT(DeclineDoubleUp) {
-  type.Field("gameManager", &DeclineDoubleUp::gameManager);
+  type.Base<DeathScreenButton>();
 }
 BACKLINE_COMPONENT(DoubleUpButton) {
-  type.Field("gameManager", &DoubleUpButton::gameManager);
+  type.Base<DeathScreenButton>();
 }
 BACKLINE_COMPONENT(PlayAgainButton) {
-  type.Field("gameManager", &PlayAgainButton::gameManager);
+  type.Base<DeathScreenButton>();
 }
 BACKLINE_COMPONENT(GoMainMenuButton) {
   type.Field("mainMenuSceneTitle", &GoMainMenuButton::mainMenuSceneTitle);
-  type.Field("gameManager", &GoMainMenuButton::gameManager);
+  type.Base<DeathScreenButton>();
 }
 BACKLINE_COMPONENT(InGameSettingBtn) {
   type.Field("settingsContainer", &InGameSettingBtn::settingsContainer);
@@ -38,11 +41,6 @@ BACKLINE_COMPONENT(InGameCloseSettings) {
 
 namespace {
 
-DeathManager* DeathManagerOn(const engine::Handle<engine::SceneObject>& gameManager) {
-  engine::SceneObject* o = gameManager.Get();
-  return o != nullptr ? o->FindComponent<DeathManager>() : nullptr;
-}
-
 void Show(engine::SceneObject* object, bool shown) {
   if (object != nullptr) object->SetActive(shown);
 }
@@ -55,25 +53,26 @@ bool LoadByName(engine::Engine& engine, const std::string& name) {
 
 }  // namespace
 
-void DeclineKeepPlaying::OnCreate() {
-  deathManager = DeathManagerOn(gameManager);
+DeathScreenButton::~DeathScreenButton() = default;
+
+void DeathScreenButton::OnCreate() {
+  engine::SceneObject* o = gameManager.Get();
+  deathManager = o != nullptr ? o->FindComponent<DeathManager>() : nullptr;
 }
+
 void DeclineKeepPlaying::OnRelease(const engine::PointerEvent& event) {
   if (!PointerUpFunc::PointerUpOnButton(event, Object()) || deathManager == nullptr) return;
   Show(deathManager->keepPlayingPanel.Get(), false);
   Show(deathManager->gameOverStatsPanel.Get(), true);
 }
 
-void DeclineDoubleUp::OnCreate() {
-  deathManager = DeathManagerOn(gameManager);
-}
 void DeclineDoubleUp::OnRelease(const engine::PointerEvent& event) {
   if (!PointerUpFunc::PointerUpOnButton(event, Object()) || deathManager == nullptr) return;
   Show(deathManager->doubleUpPanel.Get(), false);
 }
 
 void DoubleUpButton::OnCreate() {
-  deathManager = DeathManagerOn(gameManager);
+  DeathScreenButton::OnCreate();
   anim = Object().FindComponent<engine::Animator>();
   if (anim != nullptr) anim->updateMode = engine::AnimatorUpdateMode::Unscaled;
 }
@@ -81,9 +80,6 @@ void DoubleUpButton::OnPress(const engine::PointerEvent&) {
   if (deathManager != nullptr) Show(deathManager->doubleUpPanel.Get(), true);
 }
 
-void PlayAgainButton::OnCreate() {
-  deathManager = DeathManagerOn(gameManager);
-}
 void PlayAgainButton::OnRelease(const engine::PointerEvent& event) {
   if (!PointerUpFunc::PointerUpOnButton(event, Object())) return;
   engine::Engine& engine = GetEngine();
@@ -96,9 +92,6 @@ void PlayAgainButton::OnRelease(const engine::PointerEvent& event) {
     engine.SetTimeScale(1);
 }
 
-void GoMainMenuButton::OnCreate() {
-  deathManager = DeathManagerOn(gameManager);
-}
 void GoMainMenuButton::OnRelease(const engine::PointerEvent& event) {
   if (!PointerUpFunc::PointerUpOnButton(event, Object())) return;
   // The time scale goes back to 1 only for a load that goes ahead: with an unknown scene

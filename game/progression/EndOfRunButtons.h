@@ -26,57 +26,48 @@ namespace game {
 
 class DeathManager;
 
-class DeclineKeepPlaying : public engine::Component {
+// The base of the handlers on the end-of-run screens: the game manager named in the scene,
+// and its DeathManager, found when the handler is created.
+class DeathScreenButton : public engine::Component {
  public:
   engine::Handle<engine::SceneObject> gameManager;
+  ~DeathScreenButton() override = 0;
   void OnCreate() override;
-  void OnRelease(const engine::PointerEvent& event) override;
 
- private:
+ protected:
   DeathManager* deathManager = nullptr;
 };
 
-class DeclineDoubleUp : public engine::Component {
+class DeclineKeepPlaying : public DeathScreenButton {
  public:
-  engine::Handle<engine::SceneObject> gameManager;
-  void OnCreate() override;
   void OnRelease(const engine::PointerEvent& event) override;
-
- private:
-  DeathManager* deathManager = nullptr;
 };
 
-class DoubleUpButton : public engine::Component {
+class DeclineDoubleUp : public DeathScreenButton {
  public:
-  engine::Handle<engine::SceneObject> gameManager;
-  // Switches its animator to unscaled time, so it pulses while the game is paused.
+  void OnRelease(const engine::PointerEvent& event) override;
+};
+
+class DoubleUpButton : public DeathScreenButton {
+ public:
+  // Also switches its animator to unscaled time, so it pulses while the game is paused.
   void OnCreate() override;
   void OnPress(const engine::PointerEvent& event) override;
 
  private:
-  DeathManager* deathManager = nullptr;
   engine::Animator* anim = nullptr;
 };
 
-class PlayAgainButton : public engine::Component {
+class PlayAgainButton : public DeathScreenButton {
  public:
-  engine::Handle<engine::SceneObject> gameManager;
-  void OnCreate() override;
   void OnRelease(const engine::PointerEvent& event) override;
-
- private:
-  DeathManager* deathManager = nullptr;
 };
 
-class GoMainMenuButton : public engine::Component {
+// Its DeathManager is found as the other handlers' is, and not used further.
+class GoMainMenuButton : public DeathScreenButton {
  public:
   std::string mainMenuSceneTitle;  // the main menu scene's name
-  engine::Handle<engine::SceneObject> gameManager;
-  void OnCreate() override;
   void OnRelease(const engine::PointerEvent& event) override;
-
- private:
-  DeathManager* deathManager = nullptr;  // found as the other handlers do; not used further
 };
 
 class InGameSettingBtn : public engine::Component {
