@@ -309,6 +309,11 @@ void DrawList::AddCanvas(const Canvas& canvas) {
     if (item.graphic == nullptr) continue;
     if (item.graphic->Kind() == GraphicKind::Image) {
       const auto* image = static_cast<const Image*>(item.graphic);
+      if (const AtlasSprite* sprite = font_ != nullptr ? font_->FindSprite(image->sprite) : nullptr) {
+        AddSpriteImage(*image, *sprite, item, scale);
+        continue;
+      }
+      // No file for the sprite: a soft disc for the round names, else a plain rectangle.
       AtlasQuad q;
       q.rect = item.rect;
       if (font_ != nullptr && RoundSprite(image->sprite)) {
@@ -328,6 +333,58 @@ void DrawList::AddCanvas(const Canvas& canvas) {
       for (const AtlasQuad& g : glyphs_) AddUiQuad(g, item.color, clip);
     }
   }
+}
+
+void DrawList::AddSpriteImage(const Image& image, const AtlasSprite& sprite, const UiDrawItem& item,
+                              float scale) {
+  const Rect2D* clip = item.clipped ? &item.clip : nullptr;
+  if (sprite.borderInset > 0) {
+    AddNineSlice(sprite, item.rect, sprite.borderSize * scale, item.color, clip);
+    return;
+  }
+  AtlasQuad q;
+  q.rect = item.rect;
+  q.uv0 = sprite.uv0;
+  q.uv1 = sprite.uv1;
+  const float fill = Clamp01(image.fillAmount);
+  if (image.type != ImageType::Filled || fill >= 1) {
+    AddUiQuad(q, item.color, clip);
+    return;
+  }
+  // A filled image's rectangle is its filled part: the mask lies over the whole rectangle
+  // and is cut to that part, so it is uncovered rather than squeezed.
+  if (fill <= 0) return;
+  const Rect2D& part = item.rect;
+  if (image.fillMethod == FillMethod::Horizontal) {
+    q.rect.width = part.width / fill;
+    if (image.fillOrigin == 1) q.rect.x = part.x + part.width - q.rect.width;
+  } else {
+    q.rect.height = part.height / fill;
+    if (image.fillOrigin == 1) q.rect.y = part.y + part.height - q.rect.height;
+  }
+  const Rect2D cut = clip != nullptr ? Rect2D::Intersect(part, *clip) : part;
+  AddUiQuad(q, item.color, &cut);
+}
+
+// Nine quads: the corners keep `border` pixels on screen, the edges stretch one way, the
+// middle both.
+void DrawList::AddNineSlice(const AtlasSprite& s, const Rect2D& r, float border, const Color& color,
+                            const Rect2D* clip) {
+  const float b = std::max(0.0f, std::min({border, r.width * 0.5f, r.height * 0.5f}));
+  const float du = (s.uv1.x - s.uv0.x) * s.borderInset / s.aspect;
+  const float dv = (s.uv1.y - s.uv0.y) * s.borderInset;
+  const float xs[4] = {r.x, r.x + b, r.x + r.width - b, r.x + r.width};
+  const float us[4] = {s.uv0.x, s.uv0.x + du, s.uv1.x - du, s.uv1.x};
+  const float ys[4] = {r.y, r.y + b, r.y + r.height - b, r.y + r.height};  // up the screen
+  const float vs[4] = {s.uv1.y, s.uv1.y - dv, s.uv0.y + dv, s.uv0.y};      // down the atlas
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column) {
+      AtlasQuad q;
+      q.rect = {xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row]};
+      q.uv0 = {us[column], vs[row + 1]};
+      q.uv1 = {us[column + 1], vs[row]};
+      AddUiQuad(q, color, clip);
+    }
 }
 
 void DrawList::AddOverlayText(std::string_view text, float size, const Rect2D& box, TextAlignment alignment,

@@ -127,6 +127,9 @@ class DrawList {
   void Walk(Engine& engine, SceneObject& object, const Camera* camera, const void* frustum, bool inFigure);
   void AddFigure(FigureRenderer& figure, float dt);
   void AddCanvas(const Canvas& canvas);
+  void AddSpriteImage(const Image& image, const AtlasSprite& sprite, const UiDrawItem& item, float scale);
+  void AddNineSlice(const AtlasSprite& sprite, const Rect2D& rect, float border, const Color& color,
+                    const Rect2D* clip);
 
   std::array<std::vector<ShapeInstance>, kShapeCount> opaque_;
   std::vector<SeeThroughInstance> seeThrough_;

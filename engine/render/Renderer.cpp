@@ -12,6 +12,8 @@
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/Sprites.h"
+#include "engine/scene/ContentLibrary.h"
 
 namespace engine {
 
@@ -367,19 +369,12 @@ bool Renderer::Init(const RendererOptions& options, std::string& error) {
   font_ = std::make_unique<FontAtlas>();
   std::string fontError;
   if (!font_->Load(options.fontPath, fontError)) {
-    // Texts are left out; shapes and images still draw.
+    // Texts are left out; shapes, images and sprites still draw.
     Log::Main().Warning("renderer: " + fontError + "; texts are not drawn");
   }
+  spriteDir_ = options.spriteDir;
   glGenTextures(1, &gl->atlas);
   glBindTexture(GL_TEXTURE_2D, gl->atlas);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (font_->IsLoaded()) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->Width(), font_->Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                 font_->Pixels().data());
-  } else {
-    const std::uint8_t white = 255;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
-  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -387,7 +382,38 @@ bool Renderer::Init(const RendererOptions& options, std::string& error) {
 
   gl->staging.reserve(1024);
   gl_ = std::move(gl);
+  UploadAtlas();
   return true;
+}
+
+void Renderer::UploadAtlas() {
+  glBindTexture(GL_TEXTURE_2D, gl_->atlas);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (!font_->Pixels().empty()) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->Width(), font_->Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font_->Pixels().data());
+  } else {
+    const std::uint8_t white = 255;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
+  }
+}
+
+// Once, before the first frame is drawn: the sprites are rasterised into the atlas, which
+// is uploaded again.
+void Renderer::LoadSprites(Engine& engine) {
+  spritesLoaded_ = true;
+  const SpriteLibrary* library = spriteDir_.empty() ? engine.Service<SpriteLibrary>() : nullptr;
+  SpriteLibrary own;
+  if (library == nullptr) {
+    std::string dir = spriteDir_;
+    if (const auto* content = engine.Service<ContentLibrary>(); dir.empty() && content != nullptr)
+      dir = content->ContentDir() + "/sprites";
+    if (!dir.empty()) own.LoadFolder(dir);
+    library = &own;
+  }
+  if (library->Sprites().empty() || font_->Pixels().empty()) return;
+  font_->AddSprites(*library);
+  UploadAtlas();
 }
 
 void Renderer::SetViewport(int width, int height) {
@@ -402,8 +428,9 @@ void Renderer::SetHint(std::string hint, double seconds) {
 
 void Renderer::OnRender(Engine& engine) {
   if (!gl_) return;
+  if (!spritesLoaded_) LoadSprites(engine);
   const Camera* camera = Camera::Main(engine);
-  list_.Gather(engine, camera, engine.DeltaTime(), font_->IsLoaded() ? font_.get() : nullptr);
+  list_.Gather(engine, camera, engine.DeltaTime(), font_->Pixels().empty() ? nullptr : font_.get());
   const float w = static_cast<float>(width_), h = static_cast<float>(height_);
   const float small = std::max(14.0f, h / 48.0f);
   if (showStats_) {

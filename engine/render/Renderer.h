@@ -3,7 +3,8 @@
 // frame. The world's shapes are drawn instanced, one call per shape (see-through ones back to
 // front in runs), lit by one sun with sky and ground ambient light, emissive colours added
 // and distance fog over all; then the particles as soft camera-facing discs; then the
-// interface of every canvas in one call from one atlas. Shaders are written for OpenGL ES 3.0
+// interface of every canvas in one call from one atlas (the font, and the vector sprites
+// rasterised at the first frame). Shaders are written for OpenGL ES 3.0
 // and compiled as "#version 330 core" on the desktop.
 //
 // It needs the window's OpenGL context current when it is made and while it draws.
@@ -21,6 +22,9 @@ class FontAtlas;
 
 struct RendererOptions {
   std::string fontPath = kDefaultFontPath;
+  // The vector sprites' folder, read at the first frame drawn. Empty: a SpriteLibrary
+  // service when the engine has one, else "sprites" in the content folder of its scene files.
+  std::string spriteDir;
   bool glesShaders = false;  // compile as "#version 300 es" (a phone's context)
 };
 
@@ -56,6 +60,8 @@ class Renderer final : public System {
  private:
   struct Gl;
   void Submit(DrawList& list);
+  void LoadSprites(Engine& engine);
+  void UploadAtlas();
   std::unique_ptr<Gl> gl_;
   std::unique_ptr<FontAtlas> font_;
   DrawList list_;
@@ -65,6 +71,8 @@ class Renderer final : public System {
   std::string hint_;
   double hintUntil_ = 0;
   int lastDraws_ = 0;
+  std::string spriteDir_;
+  bool spritesLoaded_ = false;
 };
 
 }  // namespace engine

@@ -12,10 +12,10 @@
 #include "engine/effects/ParticleSystem.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/SceneLighting.h"
+#include "engine/render/Sprites.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
 #include "tests/support/AllocationCounter.h"
-
 
 namespace {
 
@@ -221,7 +221,8 @@ TEST_F(DrawListTest, CanvasesDrawInSortOrderWithFilledImages) {
 }
 
 TEST_F(DrawListTest, SteadyFramesAllocateNothing) {
-  if (!testing_support::CountsAllocations()) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+  if (!testing_support::CountsAllocations())
+    GTEST_SKIP() << "allocations are not counted under the address sanitizer";
   for (int i = 0; i < 20; ++i) {
     Mesh("Box", engine::PrimitiveShape::Box, {static_cast<float>(i % 5), 0, 5.0f + static_cast<float>(i)},
          {1, 1, 1, i % 3 == 0 ? 0.5f : 1.0f});
@@ -238,11 +239,25 @@ TEST_F(DrawListTest, SteadyFramesAllocateNothing) {
     engine::SceneObject* bar = engine.CreateObject("Bar", root);
     bar->AddComponent<engine::UiRect>();
     bar->AddComponent<engine::Image>()->sprite = "Knob";
+    // Vector sprites, one whole and one nine-sliced.
+    for (const char* sprite : {"test/icon", "test/panel"}) {
+      engine::SceneObject* icon = engine.CreateObject("Icon", root);
+      icon->AddComponent<engine::UiRect>()->sizeDelta = {200, 80};
+      icon->AddComponent<engine::Image>()->sprite = sprite;
+    }
   }
   engine::FontAtlas font;
   std::string error;
   const bool haveFont = font.Load(engine::kDefaultFontPath, error);
-  auto gather = [&] { list.Gather(engine, camera, 1.0f / 60.0f, haveFont ? &font : nullptr); };
+  engine::VectorSprite icon, panel;
+  icon.name = "test/icon";
+  panel.name = "test/panel";
+  icon.resolution = panel.resolution = 32;
+  panel.borderInset = 0.25f;
+  panel.borderSize = 10;
+  ASSERT_TRUE(font.AddSprite(icon, std::vector<std::uint8_t>(32 * 32, 255), error)) << error;
+  ASSERT_TRUE(font.AddSprite(panel, std::vector<std::uint8_t>(32 * 32, 255), error)) << error;
+  auto gather = [&] { list.Gather(engine, camera, 1.0f / 60.0f, &font); };
   gather();
   gather();
   const long before = testing_support::AllocationCount();
@@ -251,7 +266,7 @@ TEST_F(DrawListTest, SteadyFramesAllocateNothing) {
                       {1, 1, 1, 1}, {0, 0, 0, 0.5f});
   const long allocations = testing_support::AllocationCount() - before;
   EXPECT_EQ(allocations, 0);
-  EXPECT_GT(list.Stats().uiQuads, 3 * 15);
+  EXPECT_GT(list.Stats().uiQuads, 3 * ((haveFont ? 15 : 0) + 1 + 9));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // components, for the window's tests and the frame-rate figure. Takes the window's flags and:
 //   --content DIR    the content folder (default: the game's)
 //   --scene NAME     the scene to load
+//   --sprites DIR    the interface's vector sprites from DIR (default: the content folder's)
 //   --frames N       frames to run
 //   --figures N      adds N walking figures spread over the ground in front of the camera,
 //                    from 6 to 20 units away (where an arena's zombies walk)
@@ -20,6 +21,7 @@
 #include "engine/render/Figure.h"
 #include "engine/render/RunWindowed.h"
 #include "engine/render/SoundDevice.h"
+#include "engine/render/Sprites.h"
 #include "engine/render/WindowOptions.h"
 
 namespace {
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   engine::HostConfig config;
-  std::string scene;
+  std::string scene, spriteDir;
   int figures = 0;
   bool showcase = false, dress = false;
   for (int i = 1; i < argc; ++i) {
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
       config.contentDir = value;
     } else if (flag == "--scene") {
       scene = value;
+    } else if (flag == "--sprites") {
+      spriteDir = value;
     } else if (flag == "--frames") {
       window.frames = std::atoll(value.c_str());
     } else if (flag == "--figures") {
@@ -90,6 +94,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::Engine& e = host.GetEngine();
+  engine::SpriteLibrary sprites;
+  if (!spriteDir.empty()) {
+    sprites.LoadFolder(spriteDir);
+    e.SetService<engine::SpriteLibrary>(&sprites);
+  }
   if (dress && e.ActiveScene() != nullptr)
     for (size_t i = 0; i < e.ActiveScene()->RootCount(); ++i) Dress(*e.ActiveScene()->Root(i));
   for (int i = 0; i < figures; ++i) {

@@ -1,5 +1,6 @@
 // The window under a virtual display: render_probe renders the test scene (a ground, a
-// figure, a glowing box, a yellow ball, a puff of particles and a small HUD) with Mesa's
+// figure, a glowing box, a yellow ball, a puff of particles and a small HUD with a vector
+// sprite from tests/data/render/sprites) with Mesa's
 // software renderer, through OpenGL 3.3 core and through OpenGL ES 3.0, and writes
 // screenshots, which are checked region by region.
 #include <gtest/gtest.h>
@@ -191,6 +192,24 @@ TEST_F(Screenshot, TheHudDrawsImagesFillsMasksAndText) {
     const int white = Count(10, 315, 250, 345, [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; });
     EXPECT_GT(white, 150);
     EXPECT_LT(white, 240 * 30 / 2);  // letters, not a block
+  });
+}
+
+TEST_F(Screenshot, AVectorSpriteIsDrawnInItsImagesColour) {
+  EachShot([] {
+    // check/frame, 100 pixels at the bottom right (x 530 to 630, y 250 to 350 from the top),
+    // yellow: a square frame 30 pixels thick whose middle is cut out.
+    const auto yellow = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b < 30; };
+    EXPECT_TRUE(yellow(At(545, 300)));  // the frame's left side
+    EXPECT_TRUE(yellow(At(615, 300)));  // its right side
+    EXPECT_TRUE(yellow(At(580, 265)));  // its top
+    EXPECT_EQ(Count(532, 252, 558, 348, yellow), 26 * 96);
+    // The middle and the outside show the ground, as beside the image.
+    const Rgb ground = At(515, 300);
+    EXPECT_FALSE(yellow(ground));
+    EXPECT_TRUE(Near(At(580, 300), ground, 16));
+    EXPECT_TRUE(Near(At(580, 240), At(515, 240), 16));  // above it
+    EXPECT_EQ(Count(562, 282, 598, 318, yellow), 0);
   });
 }
 
