@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/input/KeyActions.h"
 #include "engine/input/TouchInput.h"
-#include "engine/render/KeyActions.h"
 
 namespace engine {
 
@@ -21,6 +21,7 @@ Vec2 DeviceInput::ToScreen(float x, float y, float pixelScale, int drawableHeigh
 
 void DeviceInput::BeginEvents() {
   focusLost_ = false;
+  frameStatsAsked_ = false;
   if (keys_ != nullptr) keys_->BeginFrame();
 }
 
@@ -135,7 +136,12 @@ void DeviceInput::HandleEvent(const SDL_Event& event, const Surface& surface) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (keys_ == nullptr || event.key.repeat != 0) break;
+      if (event.key.repeat != 0) break;
+      if (event.key.keysym.sym == SDLK_F3) {  // the window's own key, as F11 is
+        if (event.type == SDL_KEYDOWN) frameStatsAsked_ = true;
+        break;
+      }
+      if (keys_ == nullptr) break;
       if (event.type == SDL_KEYDOWN)
         keys_->KeyDown(SDL_GetKeyName(event.key.keysym.sym));
       else

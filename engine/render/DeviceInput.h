@@ -1,8 +1,9 @@
 #pragma once
 // The window's input: SDL touch events become fingers of the engine's touch input with
 // small ids (the lowest free, from 0), the left mouse button is finger 0 while no finger
-// of a touch screen is down, and keys drive the key actions. Positions are drawable pixels
-// with the origin at the bottom left, as the touch input wants them.
+// of a touch screen is down, and keys drive the key actions (the game's table), all but the
+// window's own F3, which asks for the frame statistics. Positions are drawable pixels with
+// the origin at the bottom left, as the touch input wants them.
 //
 // The application has the focus while the window has the keyboard focus, is not minimised
 // and the app is not in the background (a phone's home button, a call). Losing it cancels
@@ -48,6 +49,8 @@ class DeviceInput {
   // The focus went away since the previous frame.
   bool FocusLostThisFrame() const { return focusLost_; }
   bool QuitAsked() const { return quit_; }
+  // F3 went down since the previous frame: the window shows or hides its frame statistics.
+  bool FrameStatsAsked() const { return frameStatsAsked_; }
   int FingersDown() const { return static_cast<int>(fingers_.size()) + (mouseDown_ ? 1 : 0); }
 
  private:
@@ -70,6 +73,7 @@ class DeviceInput {
   bool focused_ = true;
   bool focusLost_ = false;
   bool quit_ = false;
+  bool frameStatsAsked_ = false;
 };
 
 }  // namespace engine

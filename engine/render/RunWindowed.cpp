@@ -4,18 +4,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/KeyActions.h"
 #include "engine/input/TouchInput.h"
 #include "engine/render/DeviceInput.h"
-#include "engine/render/KeyActions.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SoundDevice.h"
 #include "engine/render/Window.h"
+#include "engine/scene/ContentLibrary.h"
 
 namespace engine {
 
@@ -23,6 +25,21 @@ namespace {
 
 double Seconds(Uint64 from, Uint64 to) {
   return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// The window's own keys, after the game's in the hint.
+constexpr const char* kWindowKeysHint = "F3 stats  F11 full screen";
+
+// The game's keys come from its content folder's input/bindings.json; without that file no
+// key is bound (the window's own keys still work).
+void LoadGameKeys(Engine& engine, KeyActions& keys) {
+  const auto* content = engine.Service<ContentLibrary>();
+  if (content == nullptr) return;
+  const std::string path = content->ContentDir() + "/input/bindings.json";
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return;
+  std::string error;
+  if (!LoadKeyBindings(path, keys, error)) Log::Main().Error("keys: " + error + "; no key is bound");
 }
 
 }  // namespace
@@ -46,6 +63,7 @@ int RunWindowed(const WindowOptions& options, Engine& engine, SoundDevice* sound
     return 1;
   }
   KeyActions keys;
+  LoadGameKeys(engine, keys);
   KeyActions* previousKeys = engine.Service<KeyActions>();
   engine.SetService<KeyActions>(&keys);
   // Focus changes reach the engine as the events are pumped, before the frame.
@@ -55,7 +73,9 @@ int RunWindowed(const WindowOptions& options, Engine& engine, SoundDevice* sound
   engine.AddSystem(&renderer);
   renderer.ShowStats(options.stats);
   const bool screenshot = !options.screenshotPath.empty();
-  if (!screenshot) renderer.SetHint(keys.Hint(), engine.GetTime().unscaledTime + 8);
+  if (!screenshot)
+    renderer.SetHint(keys.Hint().empty() ? kWindowKeysHint : keys.Hint() + "  " + kWindowKeysHint,
+                     engine.GetTime().unscaledTime + 8);
 
   if (sound != nullptr && !sound->IsOpen()) {
     std::string soundError;
@@ -75,7 +95,7 @@ int RunWindowed(const WindowOptions& options, Engine& engine, SoundDevice* sound
   while (frames < 0 || done < frames) {
     const Uint64 frameStart = SDL_GetPerformanceCounter();
     if (!window.PumpEvents(input)) break;
-    if (keys.Pressed("FrameStats")) renderer.ShowStats(!renderer.StatsShown());
+    if (input.FrameStatsAsked()) renderer.ShowStats(!renderer.StatsShown());
     if (window.DrawableWidth() != engine.ScreenWidth() || window.DrawableHeight() != engine.ScreenHeight()) {
       engine.SetScreenSize(window.DrawableWidth(), window.DrawableHeight());
       renderer.SetViewport(window.DrawableWidth(), window.DrawableHeight());

@@ -1,11 +1,12 @@
 #pragma once
 // Windowed play: opens the window on an engine whose scene is loaded, draws it, feeds the
-// touch input from the mouse and touch screen and the key actions from the keyboard, sends
-// the sound to the device, and runs frames on the wall clock (clamped to 0.1 s) until the
-// window is closed, at the target frame rate (--fps, else the engine's targetFrameRate)
-// when vsync does not pace it. The window's focus (lost, minimised, the app sent to the
-// background, and back) sets the engine's application focus as the events are pumped,
-// before the frame they belong to.
+// touch input from the mouse and touch screen and the key actions (the game's table, from
+// its content folder's input/bindings.json) from the keyboard, sends the sound to the
+// device, and runs frames on the wall clock (clamped to 0.1 s) until the window is closed,
+// at the target frame rate (--fps, else the engine's targetFrameRate) when vsync does not
+// pace it. The window's focus (lost, minimised, the app sent to the background, and back)
+// sets the engine's application focus as the events are pumped, before the frame they
+// belong to.
 //
 // With a frame count it stops after that many frames and prints the frame rate; with a
 // screenshot path it runs at a fixed step of 1/60 s, so a screenshot repeats, and writes the

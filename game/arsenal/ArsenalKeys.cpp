@@ -3,7 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/KeyActions.h"
+#include "engine/input/KeyActions.h"
 #include "engine/ui/Controls.h"
 #include "game/arsenal/FireButton.h"
 #include "game/progression/EndOfRunButtons.h"

@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/KeyActions.h"
+#include "engine/input/KeyActions.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Joystick.h"
 
@@ -14,7 +14,7 @@ BACKLINE_COMPONENT(MoveCrosshair) {
   type.Field("joystick", &MoveCrosshair::joystick);
   type.ReadOnly("move", &MoveCrosshair::move);
   type.ReadOnly("newPosition", &MoveCrosshair::newPosition);
-  type.Field("moveSpeed", &MoveCrosshair::moveSpeed);
+  type.Field("moveSpeed", &MoveCrosshair::moveSpeed).AtLeast(0);
   type.ReadOnly("horizontalMove", &MoveCrosshair::horizontalMove);
   type.ReadOnly("verticalMove", &MoveCrosshair::verticalMove);
   type.ReadOnly("maxHorizontal", &MoveCrosshair::maxHorizontal);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/render/KeyActions.h"
+#include "engine/input/KeyActions.h"
+#include "engine/scene/ContentLibrary.h"
 #include "game/arsenal/GunIcons.h"
 #include "game/progression/StatTracker.h"
 #include "tests/game_arsenal/ArsenalWorld.h"
@@ -16,6 +18,37 @@ namespace {
 
 using arsenal_test::ArsenalWorld;
 using arsenal_test::kHolder;
+
+// The game's table of keys, as the window reads it from the content folder.
+bool GameKeys(engine::KeyActions& keys) {
+  std::string error;
+  const bool read = engine::LoadKeyBindings(BACKLINE_CONTENT_DIR "/input/bindings.json", keys, error);
+  EXPECT_TRUE(read) << error;
+  return read;
+}
+
+TEST(GameKeys, TheBindingsFileDrivesTheActionsTheControlsRead) {
+  const struct {
+    const char* key;
+    const char* action;
+  } cases[] = {{"Space", "Fire"},      {"R", "Reload"},     {"Q", "PreviousWeapon"}, {"E", "NextWeapon"},
+               {"Escape", "Settings"}, {"Left", "AimLeft"}, {"A", "AimLeft"},        {"Right", "AimRight"},
+               {"D", "AimRight"},      {"Up", "AimUp"},     {"W", "AimUp"},          {"Down", "AimDown"},
+               {"S", "AimDown"}};
+  for (const auto& c : cases) {
+    engine::KeyActions keys;
+    ASSERT_TRUE(GameKeys(keys));
+    keys.BeginFrame();
+    EXPECT_TRUE(keys.KeyDown(c.key)) << c.key;
+    EXPECT_TRUE(keys.Held(c.action)) << c.key;
+    EXPECT_TRUE(keys.Pressed(c.action)) << c.key;
+  }
+  engine::KeyActions keys;
+  ASSERT_TRUE(GameKeys(keys));
+  EXPECT_EQ(keys.Bindings().size(), std::size(cases)) << "no key bound that the controls do not read";
+  EXPECT_FALSE(keys.KeyDown("F3")) << "the window's own key";
+  EXPECT_EQ(keys.Hint(), "Arrows/WASD aim  Space fire  R reload  Q/E guns  Esc settings");
+}
 
 // One frame with a key going down or up, as the window delivers them.
 void KeyFrame(ArsenalWorld& world, engine::KeyActions& keys, const char* key, bool down) {
@@ -31,6 +64,7 @@ TEST(ArsenalKeys, SpaceHoldsTheFireButtonRReloadsQAndECycle) {
   ArsenalWorld world;
   ASSERT_TRUE(world.LoadRange({.set = {kHolder + "P90_:Ammo.ammoInMag=20"}}));
   engine::KeyActions keys;
+  ASSERT_TRUE(GameKeys(keys));
   world.engine().SetService<engine::KeyActions>(&keys);
   world.UnlockUpTo(3);
   game::Ammo* p90 = world.AmmoOf("P90_");
@@ -67,7 +101,18 @@ TEST(ArsenalKeys, SpaceHoldsTheFireButtonRReloadsQAndECycle) {
 TEST(ArsenalInput, AGunWithoutAFireRateSaysSoAndNeverFires) {
   engine::LogCapture log;
   ArsenalWorld world;
-  ASSERT_TRUE(world.LoadRange({.set = {kHolder + "Revolver_:Weapon.fireRateMinute=0"}}));
+  // A rate of 0 written as --set is refused at load; one set by code is reported and never fires.
+  world.host.Content().AddSceneText("ArsenalRange", ArsenalWorld::RangeText({}));
+  std::string error;
+  EXPECT_FALSE(world.host.LoadScene("ArsenalRange", &error, [&](engine::Scene& built, std::string& err) {
+    return engine::ApplyFieldOverrides(world.engine(), built, world.host.Content(),
+                                       {kHolder + "Revolver_:Weapon.fireRateMinute=0"}, err);
+  }));
+  EXPECT_NE(error.find("Weapon.fireRateMinute: must be above 0, not 0"), std::string::npos) << error;
+  ASSERT_TRUE(world.host.LoadScene("ArsenalRange", &error, [&](engine::Scene& built, std::string&) {
+    built.FindByPath(kHolder + "Revolver_")->FindComponent<game::Weapon>()->fireRateMinute = 0;
+    return true;
+  })) << error;
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Revolver_: fireRateMinute must be above 0"));
   world.Run(1);
   world.Tap("Canvas/FireButton");

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/KeyActions.h"
+#include <string>
+
+#include "engine/input/KeyActions.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Joystick.h"
 #include "tests/game_player/PlayerWorld.h"
@@ -93,6 +95,8 @@ TEST_F(CrosshairSteering, TheLimitsFollowAResizedScreen) {
 }
 
 TEST_F(CrosshairSteering, TheAimKeysSteerWhileTheJoystickRests) {
+  std::string error;
+  ASSERT_TRUE(engine::LoadKeyBindings(BACKLINE_CONTENT_DIR "/input/bindings.json", keys, error)) << error;
   world.engine().SetService<engine::KeyActions>(&keys);
   keys.BeginFrame();
   keys.KeyDown("Right");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/render/KeyActions.h"
+#include "engine/input/KeyActions.h"
 #include "game/arsenal/Ammo.h"
 #include "game/arsenal/FireButton.h"
 #include "game/arsenal/WeaponManager.h"
@@ -257,6 +257,8 @@ TEST(EndOfRun, TheSettingsPauseOnPressFocusLossOrKeyUntilClosed) {
 
   // The settings key opens the panel and closes it again.
   engine::KeyActions keys;
+  std::string error;
+  ASSERT_TRUE(engine::LoadKeyBindings(BACKLINE_CONTENT_DIR "/input/bindings.json", keys, error)) << error;
   world.engine.SetService<engine::KeyActions>(&keys);
   for (bool shown : {true, false}) {
     keys.BeginFrame();

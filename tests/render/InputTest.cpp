@@ -7,89 +7,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/KeyActions.h"
 #include "engine/input/TouchInput.h"
 #include "engine/render/DeviceInput.h"
-#include "engine/render/KeyActions.h"
 
 namespace {
 
 using engine::KeyActions;
-
-TEST(KeyActions, DefaultBindingsDriveTheGameActions) {
-  const struct {
-    const char* key;
-    const char* action;
-  } cases[] = {{"Space", "Fire"},      {"R", "Reload"},     {"Q", "PreviousWeapon"}, {"E", "NextWeapon"},
-               {"Escape", "Settings"}, {"Left", "AimLeft"}, {"A", "AimLeft"},        {"Right", "AimRight"},
-               {"D", "AimRight"},      {"Up", "AimUp"},     {"W", "AimUp"},          {"Down", "AimDown"},
-               {"S", "AimDown"},       {"F3", "FrameStats"}};
-  for (const auto& c : cases) {
-    KeyActions keys;
-    keys.BeginFrame();
-    EXPECT_TRUE(keys.KeyDown(c.key)) << c.key;
-    EXPECT_TRUE(keys.Held(c.action)) << c.key;
-    EXPECT_TRUE(keys.Pressed(c.action)) << c.key;
-  }
-}
-
-TEST(KeyActions, PressAndReleaseLastOneFrameWhileHoldLasts) {
-  KeyActions keys;
-  keys.BeginFrame();
-  keys.KeyDown("Space");
-  EXPECT_TRUE(keys.Pressed("Fire"));
-  keys.BeginFrame();
-  keys.KeyDown("Space");  // a repeat of a held key is no new press
-  EXPECT_TRUE(keys.Held("Fire"));
-  EXPECT_FALSE(keys.Pressed("Fire"));
-  keys.BeginFrame();
-  keys.KeyUp("Space");
-  EXPECT_FALSE(keys.Held("Fire"));
-  EXPECT_TRUE(keys.Released("Fire"));
-  keys.BeginFrame();
-  EXPECT_FALSE(keys.Released("Fire"));
-}
-
-TEST(KeyActions, AQuickTapIsBothPressedAndReleasedInItsFrame) {
-  KeyActions keys;
-  keys.BeginFrame();
-  keys.KeyDown("R");
-  keys.KeyUp("R");
-  EXPECT_TRUE(keys.Pressed("Reload"));
-  EXPECT_TRUE(keys.Released("Reload"));
-  EXPECT_FALSE(keys.Held("Reload"));
-}
-
-TEST(KeyActions, TwoKeysOfOneActionHoldItUntilBothAreUp) {
-  KeyActions keys;
-  keys.KeyDown("Left");
-  keys.KeyDown("a");  // names match whatever their case
-  keys.KeyUp("Left");
-  EXPECT_TRUE(keys.Held("AimLeft"));
-  keys.KeyUp("A");
-  EXPECT_FALSE(keys.Held("AimLeft"));
-}
-
-TEST(KeyActions, AxisFromFourActions) {
-  KeyActions keys;
-  EXPECT_EQ(keys.Axis("AimLeft", "AimRight", "AimDown", "AimUp"), engine::Vec2(0, 0));
-  keys.KeyDown("D");
-  keys.KeyDown("Up");
-  EXPECT_EQ(keys.Axis("AimLeft", "AimRight", "AimDown", "AimUp"), engine::Vec2(1, 1));
-  keys.KeyDown("A");  // left and right together cancel
-  EXPECT_EQ(keys.Axis("AimLeft", "AimRight", "AimDown", "AimUp"), engine::Vec2(0, 1));
-}
-
-TEST(KeyActions, TheGameFillsItsOwnTable) {
-  KeyActions keys;
-  keys.SetBindings({{"Return", "Confirm"}, {"Space", "Confirm"}});
-  EXPECT_FALSE(keys.KeyDown("R"));  // no longer bound
-  EXPECT_TRUE(keys.KeyDown("Return"));
-  EXPECT_TRUE(keys.Held("Confirm"));
-  EXPECT_FALSE(keys.Held("Fire"));
-  keys.ReleaseAll();
-  EXPECT_FALSE(keys.Held("Confirm"));
-  EXPECT_TRUE(keys.Released("Confirm"));
-}
 
 // SDL events made by hand, as the window would pass them on.
 class DeviceInputTest : public ::testing::Test {
@@ -113,6 +37,12 @@ class DeviceInputTest : public ::testing::Test {
     e.button.y = y;
     return e;
   }
+  SDL_Event Key(Uint32 type, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    return e;
+  }
   SDL_Event MouseMotion(int x, int y) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
@@ -123,7 +53,7 @@ class DeviceInputTest : public ::testing::Test {
   void Frame() { engine.Frame(1.0f / 60.0f); }
 
   engine::TouchInput touch;  // before the engine: it outlives it
-  KeyActions keys;
+  KeyActions keys{{{"Space", "Fire"}, {"F3", "Stats"}}};
   engine::DeviceInput input{&touch, &keys};
   engine::Surface surface{800, 600, 1};
   engine::Engine engine;
@@ -205,6 +135,21 @@ TEST_F(DeviceInputTest, LosingTheFocusLetsGoOfFingersAndKeys) {
   EXPECT_EQ(touch.GetTouch(0).phase, engine::TouchPhase::Cancelled);
   input.BeginEvents();
   EXPECT_FALSE(input.FocusLostThisFrame());
+}
+
+TEST_F(DeviceInputTest, KeysDriveTheTableButF3IsTheWindowsOwn) {
+  input.BeginEvents();
+  input.HandleEvent(Key(SDL_KEYDOWN, SDLK_SPACE), surface);
+  EXPECT_TRUE(keys.Pressed("Fire"));
+  EXPECT_FALSE(input.FrameStatsAsked());
+  input.HandleEvent(Key(SDL_KEYDOWN, SDLK_F3), surface);
+  EXPECT_TRUE(input.FrameStatsAsked());
+  EXPECT_FALSE(keys.Held("Stats")) << "a table that binds F3 too never sees it";
+  input.HandleEvent(Key(SDL_KEYUP, SDLK_F3), surface);
+  input.BeginEvents();
+  EXPECT_FALSE(input.FrameStatsAsked()) << "asked once per press";
+  input.HandleEvent(Key(SDL_KEYUP, SDLK_SPACE), surface);
+  EXPECT_TRUE(keys.Released("Fire"));
 }
 
 // Counts what the engine tells components of the application's focus.

@@ -1,7 +1,9 @@
 #pragma once
 // Keyboard play on the desktop: a table that binds keys (by their names: "Space", "A",
-// "Left", "Escape") to named actions, and the state of every action this frame. The window
-// feeds key presses in; the game's controls read the actions:
+// "Left", "Escape") to named actions, and the state of every action this frame. The table
+// comes from the game (its content's input/bindings.json, read by LoadKeyBindings, or
+// SetBindings), with a one-line hint of its keys for the screen. The window feeds key
+// presses in; the game's controls read the actions:
 //
 //   auto* keys = engine.Service<engine::KeyActions>();
 //   if (keys != nullptr && keys->Held("Fire")) ...;
@@ -12,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -25,16 +28,15 @@ struct KeyBinding {
 
 class KeyActions {
  public:
-  KeyActions();  // with DefaultBindings()
+  KeyActions() = default;  // an empty table: no key is bound
+  explicit KeyActions(std::vector<KeyBinding> bindings, std::string hint = {});
 
-  // Arrows or WASD steer the aim, Space fires, R reloads, Q and E cycle the guns, Escape
-  // opens the settings, F3 shows the frame statistics.
-  static std::vector<KeyBinding> DefaultBindings();
   // Replaces the table (every action is let go).
   void SetBindings(std::vector<KeyBinding> bindings);
   const std::vector<KeyBinding>& Bindings() const { return bindings_; }
-  // A one-line hint of the bindings for the screen.
-  std::string Hint() const;
+  // A one-line hint of the bindings for the screen (empty when the game gave none).
+  void SetHint(std::string hint) { hint_ = std::move(hint); }
+  const std::string& Hint() const { return hint_; }
 
   bool Held(std::string_view action) const;
   bool Pressed(std::string_view action) const;
@@ -67,8 +69,19 @@ class KeyActions {
   Key* FindKey(std::string_view name);
 
   std::vector<KeyBinding> bindings_;
+  std::string hint_;
   std::vector<Action> actions_;
   std::vector<Key> keys_;
 };
+
+// Reads a table of bindings and its hint, and gives them to `keys`:
+//
+//   {"hint": "Space fire  R reload",
+//    "bindings": [{"key": "Space", "action": "Fire"}, {"key": "R", "action": "Reload"}]}
+//
+// False with "<path>: bindings[3]: \"action\" expects a name, not 3" (and `keys` untouched)
+// when the file cannot be read or is wrong; "comment" is allowed anywhere.
+bool LoadKeyBindings(const std::string& path, KeyActions& keys, std::string& error);
+bool ReadKeyBindings(std::string_view json, const std::string& file, KeyActions& keys, std::string& error);
 
 }  // namespace engine
