@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Component.h"
+#include "engine/core/JsonReader.h"
 
 namespace engine {
 
@@ -57,10 +58,53 @@ Registry::Entry* Registry::FindEntry(std::type_index cppType) {
   return it == byType_.end() ? nullptr : it->second;
 }
 
+bool CheckFieldRule(const FieldRule& rule, const Value& v, std::string& err) {
+  if (v.IsList()) {
+    if (rule.notEmpty && v.Size() == 0) {
+      err = "must not be empty";
+      return false;
+    }
+    for (size_t i = 0; i < v.Size(); ++i) {
+      if (!CheckFieldRule(rule, v.AsList()[i], err)) {
+        err = "[" + std::to_string(i) + "] " + err;
+        return false;
+      }
+    }
+    return true;
+  }
+  if (v.IsString()) {
+    if (!rule.notEmpty || !v.AsString().empty()) return true;
+    err = "must not be empty";
+    return false;
+  }
+  if (!v.IsNumber()) return true;
+  const double d = v.AsDouble();
+  const bool low = !rule.hasLow || (rule.lowOpen ? d > rule.low : d >= rule.low);
+  const bool high = !rule.hasHigh || d <= rule.high;
+  if (low && high) return true;
+  const std::string lo = JsonReader::Number(rule.low), hi = JsonReader::Number(rule.high);
+  if (rule.hasLow && rule.hasHigh)
+    err =
+        "must be " + std::string(rule.lowOpen ? "above " + lo + " and at most " : "from " + lo + " to ") + hi;
+  else if (rule.hasLow)
+    err = "must be " + std::string(rule.lowOpen ? "above " : "at least ") + lo;
+  else
+    err = "must be at most " + hi;
+  err += ", not " + JsonReader::Describe(v);
+  return false;
+}
+
 void Registry::Describe(Entry& e) {
   if (e.described || e.describing) return;
   e.describing = true;
   e.describe(*e.type);
+  for (FieldInfo& f : e.type->fields) {
+    if (!f.rule.Any()) continue;
+    f.write = [rule = f.rule, write = std::move(f.write)](Component& c, const Value& v, FieldContext& ctx,
+                                                          std::string& err) {
+      return CheckFieldRule(rule, v, err) && write(c, v, ctx, err);
+    };
+  }
   e.describing = false;
   e.described = true;
 }

@@ -4,7 +4,7 @@
 // delayed calls, animation events and click listeners in scene files.
 //
 //   BACKLINE_COMPONENT(Spinner) {
-//     type.Field("speed", &Spinner::speed);
+//     type.Field("speed", &Spinner::speed).Positive();
 //     type.Operation("Flip", &Spinner::Flip);
 //   }
 
@@ -24,10 +24,25 @@ namespace engine {
 
 class Component;
 
+// What a value written by a scene file, a template override or --set must keep: numbers (and
+// every number inside a list, a vector or a colour) within the bounds, lists and strings not
+// empty. Values set by code are never checked.
+struct FieldRule {
+  bool hasLow = false, lowOpen = false, hasHigh = false, notEmpty = false;
+  double low = 0, high = 0;
+  bool Any() const { return hasLow || hasHigh || notEmpty; }
+};
+
+// False with "must be above 0, not 0" (a list's item: "[2] must be ...") when `v` breaks `rule`.
+// Values of another kind pass: the field's own type check words those.
+bool CheckFieldRule(const FieldRule& rule, const Value& v, std::string& err);
+
 struct FieldInfo {
   std::string name;
   std::string typeName;
+  FieldRule rule;
   std::function<Value(const Component&)> read;
+  // Checks the rule, then writes (the registry adds the check once the type is described).
   std::function<bool(Component&, const Value&, FieldContext&, std::string&)> write;
 };
 
@@ -68,6 +83,33 @@ class TypeBuilder {
       return FieldCodec<M>::Write(static_cast<T&>(c).*member, v, ctx, err);
     };
     type_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Rules for the field declared last: type.Field("fireRateMinute", &Weapon::fireRateMinute).Positive();
+  TypeBuilder& Positive() { return Above(0); }
+  TypeBuilder& Above(double low) {
+    FieldRule& r = LastRule();
+    r.hasLow = r.lowOpen = true;
+    r.low = low;
+    return *this;
+  }
+  TypeBuilder& AtLeast(double low) {
+    FieldRule& r = LastRule();
+    r.hasLow = true;
+    r.lowOpen = false;
+    r.low = low;
+    return *this;
+  }
+  TypeBuilder& AtMost(double high) {
+    FieldRule& r = LastRule();
+    r.hasHigh = true;
+    r.high = high;
+    return *this;
+  }
+  TypeBuilder& Range(double low, double high) { return AtLeast(low).AtMost(high); }
+  TypeBuilder& NotEmpty() {
+    LastRule().notEmpty = true;
     return *this;
   }
 
@@ -116,6 +158,7 @@ class TypeBuilder {
   TypeBuilder& Base();
 
  private:
+  FieldRule& LastRule() { return type_.fields.back().rule; }
   ComponentType& type_;
 };
 

@@ -9,7 +9,7 @@
 namespace game {
 
 BACKLINE_COMPONENT(Bounty) {
-  type.Field("bountyReward", &Bounty::bountyReward);
+  type.Field("bountyReward", &Bounty::bountyReward).AtLeast(0);
   type.ReadOnly("gameManager", &Bounty::gameManager);
   type.Operation("IncreasePoints", &Bounty::IncreasePoints);
 }

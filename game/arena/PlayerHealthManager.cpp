@@ -18,7 +18,7 @@ BACKLINE_COMPONENT(PlayerHealthManager) {
   type.Field("gameManager", &PlayerHealthManager::gameManager);
   type.ReadOnly("shouldApplyForceBackwards", &PlayerHealthManager::shouldApplyForceBackwards);
   type.ReadOnly("shouldApplyForceForward", &PlayerHealthManager::shouldApplyForceForward);
-  type.Field("forwardForce", &PlayerHealthManager::forwardForce);
+  type.Field("forwardForce", &PlayerHealthManager::forwardForce).AtLeast(0);
   type.Operation("SwingAtPlayer", &PlayerHealthManager::SwingAtPlayer);
   type.Operation("RevivePlayer", &PlayerHealthManager::RevivePlayer);
   type.Operation("PushPlayerForward", &PlayerHealthManager::PushPlayerForward);

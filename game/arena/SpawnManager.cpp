@@ -28,12 +28,12 @@ BACKLINE_COMPONENT(SpawnManager) {
   type.ReadOnly("zombiesOnStage", &SpawnManager::zombiesOnStage);
   type.ReadOnly("zombieNumberSpawnProbs", &SpawnManager::zombieNumberSpawnProbs);
   type.ReadOnly("spawnNumberFocus", &SpawnManager::spawnNumberFocus);
-  type.Field("typeDecay", &SpawnManager::typeDecay);
-  type.Field("spawnRate", &SpawnManager::spawnRate);
+  type.Field("typeDecay", &SpawnManager::typeDecay).AtLeast(0);
+  type.Field("spawnRate", &SpawnManager::spawnRate).AtLeast(0);
   type.ReadOnly("callNumber", &SpawnManager::callNumber);
-  type.Field("zombiesWaitTime", &SpawnManager::zombiesWaitTime);
-  type.Field("powerUpMinWaitTime", &SpawnManager::powerUpMinWaitTime);
-  type.Field("powerUpMaxWaitTime", &SpawnManager::powerUpMaxWaitTime);
+  type.Field("zombiesWaitTime", &SpawnManager::zombiesWaitTime).AtLeast(0);
+  type.Field("powerUpMinWaitTime", &SpawnManager::powerUpMinWaitTime).AtLeast(0);
+  type.Field("powerUpMaxWaitTime", &SpawnManager::powerUpMaxWaitTime).AtLeast(0);
   type.Field("powerUpSpawnPoint", &SpawnManager::powerUpSpawnPoint);
   type.ReadOnly("typeOfZombie", &SpawnManager::typeOfZombie);
   type.ReadOnly("zombieRelease", &SpawnManager::zombieRelease);

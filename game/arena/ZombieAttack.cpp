@@ -23,10 +23,10 @@ BACKLINE_COMPONENT(MeleeAttack) {}
 BACKLINE_COMPONENT(AttackHandPose) {
   type.Field("attackState", &AttackHandPose::attackState);
   type.Field("reachPosition", &AttackHandPose::reachPosition);
-  type.Field("extendFrom", &AttackHandPose::extendFrom);
-  type.Field("extendTo", &AttackHandPose::extendTo);
-  type.Field("retractFrom", &AttackHandPose::retractFrom);
-  type.Field("retractTo", &AttackHandPose::retractTo);
+  type.Field("extendFrom", &AttackHandPose::extendFrom).Range(0, 1);
+  type.Field("extendTo", &AttackHandPose::extendTo).Range(0, 1);
+  type.Field("retractFrom", &AttackHandPose::retractFrom).Range(0, 1);
+  type.Field("retractTo", &AttackHandPose::retractTo).Range(0, 1);
 }
 
 BACKLINE_STATE_BEHAVIOUR(AttackBehavior);

@@ -14,10 +14,10 @@
 namespace game {
 
 BACKLINE_COMPONENT(Ammo) {
-  type.Field("ammoInMag", &Ammo::ammoInMag);
-  type.Field("ammoInGear", &Ammo::ammoInGear);
-  type.Field("maxAmmoInMag", &Ammo::maxAmmoInMag);
-  type.Field("maxAmmoInGear", &Ammo::maxAmmoInGear);
+  type.Field("ammoInMag", &Ammo::ammoInMag).AtLeast(0);
+  type.Field("ammoInGear", &Ammo::ammoInGear).AtLeast(0);
+  type.Field("maxAmmoInMag", &Ammo::maxAmmoInMag).Positive();
+  type.Field("maxAmmoInGear", &Ammo::maxAmmoInGear).AtLeast(0);
   type.Field("isReloading", &Ammo::isReloading);
   type.Field("ammoInMagTxt", &Ammo::ammoInMagTxt);
   type.Field("ammoInGearTxt", &Ammo::ammoInGearTxt);

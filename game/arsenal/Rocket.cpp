@@ -14,9 +14,9 @@
 namespace game {
 
 BACKLINE_COMPONENT(Rocket) {
-  type.Field("explosionRadius", &Rocket::explosionRadius);
-  type.Field("rocketSpeed", &Rocket::rocketSpeed);
-  type.Field("explodeDistance", &Rocket::explodeDistance);
+  type.Field("explosionRadius", &Rocket::explosionRadius).AtLeast(0);
+  type.Field("rocketSpeed", &Rocket::rocketSpeed).Positive();
+  type.Field("explodeDistance", &Rocket::explodeDistance).AtLeast(0);
   type.Field("isShot", &Rocket::isShot);
   type.Field("hitPosition", &Rocket::hitPosition);
   type.Field("explosionTemplate", &Rocket::explosionTemplate);

@@ -27,9 +27,9 @@ BACKLINE_COMPONENT(Weapon) {
   type.Field("fireButton", &Weapon::fireButton);
   type.Field("weaponFireType", &Weapon::weaponFireType);
   type.Field("crosshair", &Weapon::crosshair);
-  type.Field("baseDamage", &Weapon::baseDamage);
+  type.Field("baseDamage", &Weapon::baseDamage).AtLeast(0);
   type.ReadOnly("hitBoxLayerIndex", &Weapon::hitBoxLayerIndex);
-  type.Field("fireRateMinute", &Weapon::fireRateMinute);
+  type.Field("fireRateMinute", &Weapon::fireRateMinute).Positive();
   type.ReadOnly("currentTime", &Weapon::currentTime);
   type.ReadOnly("timeDelta", &Weapon::timeDelta);
   type.ReadOnly("lastAttackTime", &Weapon::lastAttackTime);
@@ -39,8 +39,8 @@ BACKLINE_COMPONENT(Weapon) {
   type.ReadOnly("timeSinceGoToGunKick", &Weapon::timeSinceGoToGunKick);
   type.ReadOnly("goToLerpFraction", &Weapon::goToLerpFraction);
   type.ReadOnly("returnLerpFraction", &Weapon::returnLerpFraction);
-  type.Field("gunKickRecoverTime", &Weapon::gunKickRecoverTime);
-  type.Field("gunKickSpeedMult", &Weapon::gunKickSpeedMult);
+  type.Field("gunKickRecoverTime", &Weapon::gunKickRecoverTime).AtLeast(0);
+  type.Field("gunKickSpeedMult", &Weapon::gunKickSpeedMult).Positive();
   type.Field("gunKickMinHorizontal", &Weapon::gunKickMinHorizontal);
   type.Field("gunKickMaxHorizontal", &Weapon::gunKickMaxHorizontal);
   type.Field("gunKickMinVertical", &Weapon::gunKickMinVertical);

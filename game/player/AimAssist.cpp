@@ -20,12 +20,12 @@ namespace game {
 
 BACKLINE_COMPONENT(AimAssist) {
   type.Field("activeTarget", &AimAssist::activeTarget);
-  type.Field("rotateSpeed", &AimAssist::rotateSpeed);
+  type.Field("rotateSpeed", &AimAssist::rotateSpeed).AtLeast(0);
   type.Field("zombies", &AimAssist::zombies);
   type.ReadOnly("zombieHeads", &AimAssist::zombieHeads);
   type.ReadOnly("targetCandidates", &AimAssist::targetCandidates);
   type.ReadOnly("screenCenter", &AimAssist::screenCenter);
-  type.Field("aimTrackRadius", &AimAssist::aimTrackRadius);
+  type.Field("aimTrackRadius", &AimAssist::aimTrackRadius).AtLeast(0);
   type.ReadOnly("closestDistance", &AimAssist::closestDistance);
   type.ReadOnly("closestHeadIdx", &AimAssist::closestHeadIdx);
   type.ReadOnly("targetDirection", &AimAssist::targetDirection);

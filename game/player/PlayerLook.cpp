@@ -18,7 +18,7 @@
 namespace game {
 
 BACKLINE_COMPONENT(PlayerLook) {
-  type.Field("lookSpeed", &PlayerLook::lookSpeed);
+  type.Field("lookSpeed", &PlayerLook::lookSpeed).AtLeast(0);
   type.Field("pov", &PlayerLook::pov);
   type.ReadOnly("touchIdx", &PlayerLook::touchIdx);
   type.ReadOnly("activeTouchIDs", &PlayerLook::activeTouchIDs);

@@ -12,7 +12,7 @@
 namespace game {
 
 BACKLINE_COMPONENT(PlayerMove) {
-  type.Field("moveSpeed", &PlayerMove::moveSpeed);
+  type.Field("moveSpeed", &PlayerMove::moveSpeed).AtLeast(0);
   type.ReadOnly("touchIdx", &PlayerMove::touchIdx);
   type.ReadOnly("activeSwipeTouchIdx", &PlayerMove::activeSwipeTouchIdx);
   type.ReadOnly("ignoreTouchIDs", &PlayerMove::ignoreTouchIDs);

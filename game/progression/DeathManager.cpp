@@ -24,7 +24,7 @@ BACKLINE_COMPONENT(DeathManager) {
   type.Field("timeSurvivedTxt", &DeathManager::timeSurvivedTxt);
   type.Field("accuracyTxt", &DeathManager::accuracyTxt);
   type.Field("totalPointsTxt", &DeathManager::totalPointsTxt);
-  type.Field("keepPlayingChances", &DeathManager::keepPlayingChances);
+  type.Field("keepPlayingChances", &DeathManager::keepPlayingChances).AtLeast(0);
   type.ReadOnly("deathCountThisSession", &DeathManager::deathCountThisSession);
   type.ReadOnly("pointsAlreadyGiven", &DeathManager::pointsAlreadyGiven);
   type.Field("invincibleGO", &DeathManager::invincibleGO);

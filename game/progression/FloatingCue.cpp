@@ -13,7 +13,7 @@ namespace game {
 
 BACKLINE_COMPONENT(FloatingCue) {
   type.Field("riseSpeed", &FloatingCue::riseSpeed);
-  type.Field("lifetime", &FloatingCue::lifetime);
+  type.Field("lifetime", &FloatingCue::lifetime).AtLeast(0);
   type.ReadOnly("age", &FloatingCue::age);
 }
 

@@ -18,7 +18,7 @@ namespace game {
 BACKLINE_COMPONENT(ProgressionManager) {
   type.ReadOnly("killCount", &ProgressionManager::killCount);
   type.ReadOnly("totalKillCount", &ProgressionManager::totalKillCount);
-  type.Field("killTiers", &ProgressionManager::killTiers);
+  type.Field("killTiers", &ProgressionManager::killTiers).Positive();
   type.ReadOnly("isDoneUnlockingWeapons", &ProgressionManager::isDoneUnlockingWeapons);
   type.ReadOnly("currentTier", &ProgressionManager::currentTier);
   type.ReadOnly("percentageFill", &ProgressionManager::percentageFill);

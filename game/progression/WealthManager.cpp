@@ -20,7 +20,7 @@ BACKLINE_COMPONENT(WealthManager) {
   type.ReadOnly("zeroBuffer", &WealthManager::zeroBuffer);
   type.ReadOnly("numZeros", &WealthManager::numZeros);
   type.ReadOnly("_playerPoints", &WealthManager::_playerPoints);
-  type.Field("pointsMult", &WealthManager::pointsMult);
+  type.Field("pointsMult", &WealthManager::pointsMult).AtLeast(0);
   type.Field("visualCueTemplate", &WealthManager::visualCueTemplate);
   type.Field("instantiatePosition", &WealthManager::instantiatePosition);
   type.Operation("UpdateCashUI", &WealthManager::UpdateCashUI);

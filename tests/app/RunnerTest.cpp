@@ -79,8 +79,15 @@ TEST(Runner, BadInputGivesAClearMessageAndANonZeroExit) {
       {"--headless --scene Sandbox --frames 1 --seconds 1", 2, "cannot be given together"},
       {"--headless --bogus", 2, "unknown flag \"--bogus\""},
       {"--headless --scene", 2, "--scene needs a value"},
-      {"--headless --scene Sandbox --frames 1 --set 'Fan:Spinner.speed=1'", 2, "Spinner has no field \"speed\""},
+      {"--headless --scene Sandbox --frames 1 --set 'Fan:Spinner.speed=1'", 2,
+       "Spinner has no field \"speed\""},
       {"--headless --scene Sandbox --frames 1 --content /nonexistent", 1, "cannot be read"},
+      {"--headless --scene TheGardenSceneV2 --frames 1 --set "
+       "'Player/Main Camera/WeaponHolder/Revolver_:Weapon.fireRateMinute=0'",
+       2, "Revolver_:Weapon.fireRateMinute: must be above 0, not 0"},
+      {"--headless --scene TheGardenSceneV2 --frames 1 --set "
+       "'GameManager:ProgressionManager.killTiers=[5,-1]'",
+       2, "ProgressionManager.killTiers: [1] must be above 0, not -1"},
   };
   for (const Case& c : cases) {
     RunResult run = Backline(c.args);
@@ -103,6 +110,20 @@ TEST(Runner, ABrokenSceneFileFailsTheRunWithItsMessage) {
   RunResult run = Backline("--headless --scene Bad --frames 1 --content " + dir);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("bad.json: A: unknown component type \"Nope\""), std::string::npos) << run.output;
+}
+
+TEST(Runner, ASceneFileValueOutsideAFieldRuleFailsTheRunNamingFileObjectAndField) {
+  std::string dir = testing::TempDir() + "ruled_content";
+  std::string cmd =
+      "rm -rf " + dir + " && mkdir -p " + dir +
+      "/scenes && printf '%s' '{\"scenes\": {\"Bad\": \"bad.json\"}}' > " + dir +
+      "/scenes/scenes.json && printf '%s' '{\"objects\": [{\"name\": \"Gun\", \"components\": " +
+      "[{\"type\": \"Ammo\", \"fields\": {\"maxAmmoInMag\": -6}}]}]}' > " + dir + "/scenes/bad.json";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  RunResult run = Backline("--headless --scene Bad --frames 1 --content " + dir);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("bad.json: Gun: Ammo.maxAmmoInMag: must be above 0, not -6"), std::string::npos)
+      << run.output;
 }
 
 }  // namespace
