@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "game/shared/Enums.h"
+#include "game/shared/IAimTarget.h"
 
 namespace engine {
 class Animator;
@@ -17,7 +18,7 @@ class AIController;
 class Bounty;
 class ProgressionManager;
 
-class HealthManager : public engine::Component {
+class HealthManager : public engine::Component, public IAimTarget {
  public:
   InfectionState entityType = InfectionState::Zombie;
   AliveState currentAliveState = AliveState::Alive;
@@ -28,6 +29,7 @@ class HealthManager : public engine::Component {
   // Lowers the hit points; at 0 or below a living body dies (once), else a zombie flinches.
   void DealDamage(int Damage);
   virtual void Die();
+  bool IsAlive() const override { return currentAliveState == AliveState::Alive; }
 
   void OnCreate() override;
 

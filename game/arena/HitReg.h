@@ -4,13 +4,14 @@
 // the body deals the weapon's damage; a zone with neither tag takes nothing.
 
 #include "engine/core/Component.h"
+#include "game/shared/IAimTarget.h"
 
 namespace game {
 
 class HealthManager;
 class PlayerAudio;
 
-class HitReg : public engine::Component {
+class HitReg : public engine::Component, public IHitZone {
  public:
   static constexpr int kHeadDamage = 100;
 

@@ -12,9 +12,9 @@
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/effects/MeshRenderer.h"
-#include "game/arena/HealthManager.h"
 #include "game/player/PlayerLook.h"
 #include "game/player/RendererExtensions.h"
+#include "game/shared/IAimTarget.h"
 
 namespace game {
 
@@ -49,24 +49,14 @@ T* FirstOnPartsSwitchedOn(const engine::SceneObject& object) {
   return nullptr;
 }
 
-void AllOnPartsSwitchedOn(const engine::SceneObject& object, const engine::ComponentType& type,
-                          std::vector<engine::Component*>& out) {
+// The hit zones of the parts switched on (the arena's HitReg implements IHitZone).
+void HitZonesOnPartsSwitchedOn(const engine::SceneObject& object, std::vector<engine::Component*>& out) {
   for (const auto& component : object.Components())
-    if (component->Type() != nullptr && component->Type()->IsA(type)) out.push_back(component.get());
+    if (dynamic_cast<const IHitZone*>(component.get()) != nullptr) out.push_back(component.get());
   for (size_t i = 0; i < object.ChildCount(); ++i) {
     const engine::SceneObject* child = object.Child(i);
-    if (child->ActiveSelf()) AllOnPartsSwitchedOn(*child, type, out);
+    if (child->ActiveSelf()) HitZonesOnPartsSwitchedOn(*child, out);
   }
-}
-
-// The arena's component types, by their registered names: the arena builds on player
-// control, so the aim assist reaches them through the registry instead of linking them.
-const engine::ComponentType* ArenaType(const char* name) {
-  const engine::ComponentType* type = engine::Registry::Main().Find(name);
-  if (type == nullptr)
-    engine::Log::Main().Error(std::string("AimAssist: this program has no component type ") + name +
-                              "; no zombie can be a target");
-  return type;
 }
 
 // The turn from one heading to another the short way round, in (-180, 180].
@@ -102,8 +92,8 @@ void AimAssist::InitializeArrays() {
   playerLook = Object().FindComponent<PlayerLook>();
   if (playerLook == nullptr)
     log.Error(Object().Path() + ": AimAssist needs a PlayerLook on the same object; the view is not pulled");
-  const engine::ComponentType* healthType = ArenaType("HealthManager");
   zombieHealths.assign(zombies.size(), {});
+  zombieTargets.assign(zombies.size(), nullptr);
   zombieRenderers.assign(zombies.size(), {});
   for (size_t i = 0; i < zombies.size(); ++i) {
     const engine::SceneObject* zombie = zombies[i].Get();
@@ -111,8 +101,11 @@ void AimAssist::InitializeArrays() {
       log.Error(Object().Path() + ": AimAssist.zombies[" + std::to_string(i) + "] names no object");
       continue;
     }
-    if (healthType != nullptr)
-      zombieHealths[i] = static_cast<HealthManager*>(zombie->FindComponentOfType(*healthType));
+    // Its health (the arena's HealthManager) says whether it is alive.
+    if (const IAimTarget* target = zombie->FindComponent<IAimTarget>()) {
+      zombieTargets[i] = target;
+      zombieHealths[i] = dynamic_cast<const engine::Component*>(target);
+    }
     engine::MeshRenderer* renderer = FirstOnPartsSwitchedOn<engine::MeshRenderer>(*zombie);
     zombieRenderers[i] = renderer;
     if (renderer != nullptr) log.Plain(renderer->Object().Name());
@@ -125,13 +118,11 @@ void AimAssist::InitializeArrays() {
 
 void AimAssist::InitializeZombieHeads() {
   zombieHeads.clear();
-  const engine::ComponentType* hitZoneType = ArenaType("HitReg");
-  if (hitZoneType == nullptr) return;
   for (const auto& handle : zombies) {
     const engine::SceneObject* zombie = handle.Get();
     if (zombie == nullptr) continue;
     hitRegs.clear();
-    AllOnPartsSwitchedOn(*zombie, *hitZoneType, hitRegs);
+    HitZonesOnPartsSwitchedOn(*zombie, hitRegs);
     int heads = 0;
     for (const engine::Component* zone : hitRegs) {
       if (!zone->Object().HasTag(headString)) continue;
@@ -175,12 +166,13 @@ void AimAssist::GetActiveTarget() {
   for (size_t i = 0; i < targetCandidates.size(); ++i) {
     float candidate = bigM;
     const engine::SceneObject* zombie = i < zombies.size() ? zombies[i].Get() : nullptr;
-    const HealthManager* health = i < zombieHealths.size() ? zombieHealths[i].Get() : nullptr;
+    const IAimTarget* health =
+        i < zombieHealths.size() && zombieHealths[i].Get() != nullptr ? zombieTargets[i] : nullptr;
     const engine::MeshRenderer* renderer = i < zombieRenderers.size() ? zombieRenderers[i].Get() : nullptr;
     const engine::SceneObject* head = zombieHeads[i].Get();
-    if (camera != nullptr && zombie != nullptr && head != nullptr && health != nullptr &&
-        health->currentAliveState == AliveState::Alive && renderer != nullptr &&
-        RendererExtensions::IsVisibleFrom(*renderer, *camera) && zombie->ActiveInHierarchy()) {
+    if (camera != nullptr && zombie != nullptr && head != nullptr && health != nullptr && health->IsAlive() &&
+        renderer != nullptr && RendererExtensions::IsVisibleFrom(*renderer, *camera) &&
+        zombie->ActiveInHierarchy()) {
       const engine::Vec3 onScreen = camera->WorldToScreenPoint(head->Position());
       candidate = glm::distance(screenCenter, engine::Vec2(onScreen.x, onScreen.y));
     }

@@ -25,7 +25,7 @@ class SceneObject;
 
 namespace game {
 
-class HealthManager;
+class IAimTarget;
 class PlayerLook;
 
 class AimAssist : public engine::Component {
@@ -70,9 +70,10 @@ class AimAssist : public engine::Component {
   void TakeScreenCenter();
   engine::Camera* MainCamera();
 
-  std::vector<engine::Handle<HealthManager>> zombieHealths;
+  std::vector<engine::Handle<engine::Component>> zombieHealths;  // per zombie: its IAimTarget's component
+  std::vector<const IAimTarget*> zombieTargets;                  // and the interface, while that lives
   std::vector<engine::Handle<engine::MeshRenderer>> zombieRenderers;
-  std::vector<engine::Component*> hitRegs;  // scratch while the heads are gathered: the HitReg zones
+  std::vector<engine::Component*> hitRegs;  // scratch while the heads are gathered: the hit zones
   PlayerLook* playerLook = nullptr;
   engine::Handle<engine::Camera> mainCamera;
   int centerWidth = 0, centerHeight = 0;
