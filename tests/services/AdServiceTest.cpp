@@ -279,20 +279,20 @@ TEST(AdsConfig, BadFilesAndFlagsSayWhatAndWhere) {
   };
   const std::vector<Case> cases = {
       {"{", "ads.json: parse error"},
-      {R"({"platforms": []})", "ads.json: \"platforms\" expects a list"},
+      {R"({"platforms": []})", "ads.json: platforms: expects a list"},
       {R"({"platforms": [{"name": "Android", "rewarded": "R"}]})",
-       "ads.json: platforms[0]: \"gameId\" is missing"},
+       "ads.json: platforms[0].gameId: is missing"},
       {R"({"platforms": [{"name": "Android", "gameId": "g", "rewarded": 3}]})",
-       "platforms[0]: \"rewarded\" expects a non-empty text"},
+       "platforms[0].rewarded: expects a non-empty string"},
       {R"({"platforms": [{"name": "Android", "gameId": "g"}]})", "platforms[0]: names no placement"},
       {R"({"platforms": [{"name": "A", "gameId": "g", "rewarded": "R", "default": "X"}]})",
-       "platforms[0]: \"default\" names \"X\""},
+       "platforms[0].default: names \"X\""},
       {R"({"platforms": [{"name": "A", "gameId": "g", "rewarded": "R"}, {"name": "A", "gameId": "h", "rewarded": "S"}]})",
        "platforms[1]: platform \"A\" is listed twice"},
       {R"({"platforms": [{"name": "A", "gameId": "g", "rewarded": "R", "colour": "red"}]})",
-       "platforms[0]: unknown entry \"colour\""},
+       "platforms[0]: \"colour\" is not a key of a platform (the keys are: name, gameId"},
       {R"({"platforms": [{"name": "A", "gameId": "g", "rewarded": "R"}], "localVideos": {"videoSeconds": -1}})",
-       "localVideos: \"videoSeconds\" expects seconds"},
+       "localVideos.videoSeconds: expects seconds from 0 to 3600, not -1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);

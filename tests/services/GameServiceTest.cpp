@@ -303,11 +303,14 @@ TEST(GamesConfig, BadFilesSayWhatAndWhere) {
     const char* error;
   };
   const std::vector<Case> cases = {
-      {"[1]", "games.json: expects a map"},
-      {R"({"leaderboard": []})", "games.json: unknown entry \"leaderboard\""},
-      {R"({"achievements": [{"name": "a"}]})", "games.json: achievements[0]: \"id\" is missing"},
-      {R"({"achievements": [{"id": "x"}]})", "achievements[0]: \"name\" is missing"},
-      {R"({"achievements": [{"name": "a", "id": 7}]})", "achievements[0]: \"id\" expects a text"},
+      {"[1]", "games.json: expects an object, not a list"},
+      {R"({"leaderboard": []})",
+       "games.json: \"leaderboard\" is not a key of a game-service configuration (the keys are: "
+       "leaderboards, achievements)"},
+      {R"({"achievements": [{"name": "a"}]})", "games.json: achievements[0].id: is missing"},
+      {R"({"achievements": [{"id": "x"}]})", "achievements[0].name: is missing"},
+      {R"({"achievements": [{"name": "a", "id": 7}]})",
+       "achievements[0].id: expects a non-empty string, not 7"},
       {R"({"achievements": [{"name": "a", "id": "x"}, {"name": "a", "id": "y"}]})",
        "achievements[1]: the name \"a\" is used twice"},
       {R"({"leaderboards": [{"name": "l", "id": "x"}], "achievements": [{"name": "a", "id": "x"}]})",

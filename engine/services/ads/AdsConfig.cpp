@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "engine/core/Files.h"
-
+#include "engine/core/JsonReader.h"
 #include "engine/core/Value.h"
 #include "engine/services/ads/AdService.h"
 
@@ -45,80 +45,53 @@ bool AdsConfig::Load(const std::string& path, AdsConfig& out, std::string& error
 }
 
 bool AdsConfig::Parse(std::string_view json, const std::string& where, AdsConfig& out, std::string& error) {
-  auto fail = [&](const std::string& what) {
-    error = where + ": " + what;
-    return false;
-  };
   Value root;
-  std::string parseError;
-  if (!ParseJson(json, root, parseError)) return fail(parseError);
-  if (!root.IsMap()) return fail(std::string("expects a map, not ") + root.KindName());
+  if (!JsonReader::Parse(json, where, root, error)) return false;
+  JsonReader r(root, where, error);
+  if (!r.Keys({"platforms", "localVideos"}, "an ads configuration")) return false;
 
   AdsConfig config;
-  for (const auto& [key, unused] : root.AsMap())
-    if (key != "platforms" && key != "localVideos") return fail("unknown entry \"" + key + "\"");
-
-  const Value* platforms = root.Find("platforms");
-  if (platforms == nullptr || !platforms->IsList() || platforms->Size() == 0)
-    return fail("\"platforms\" expects a list of {\"name\", \"gameId\", \"rewarded\", ...}");
-  for (size_t i = 0; i < platforms->Size(); ++i) {
-    const Value& entry = platforms->AsList()[i];
-    std::string at = "platforms[" + std::to_string(i) + "]";
-    if (!entry.IsMap()) return fail(at + ": expects a map");
+  JsonReader platforms = r["platforms"];
+  if (!platforms.IsList()) return false;
+  if (platforms.Size() == 0)
+    return platforms.Fail("expects a list of one or more {\"name\", \"gameId\", ...}");
+  const bool read = platforms.EachItem([&](const JsonReader& at) {
     AdPlatform p;
-    struct Slot {
-      const char* name;
-      std::string* target;
-      bool required;
-    };
-    const Slot slots[] = {{"name", &p.name, true},          {"gameId", &p.gameId, true},
-                          {"rewarded", &p.rewarded, false}, {"interstitial", &p.interstitial, false},
-                          {"banner", &p.banner, false},     {"default", &p.defaultPlacement, false}};
-    for (const auto& [key, value] : entry.AsMap()) {
-      const Slot* slot = nullptr;
-      for (const Slot& s : slots)
-        if (key == s.name) slot = &s;
-      if (slot == nullptr) return fail(at + ": unknown entry \"" + key + "\"");
-      if (!value.IsString() || value.AsString().empty())
-        return fail(at + ": \"" + key + "\" expects a non-empty text");
-      *slot->target = value.AsString();
-    }
-    for (const Slot& s : slots)
-      if (s.required && s.target->empty()) return fail(at + ": \"" + s.name + "\" is missing");
+    if (!at.Keys({"name", "gameId", "rewarded", "interstitial", "banner", "default"}, "a platform") ||
+        !at["name"].Text(p.name) || !at["gameId"].Text(p.gameId) ||
+        !at["rewarded"].OptionalText(p.rewarded) || !at["interstitial"].OptionalText(p.interstitial) ||
+        !at["banner"].OptionalText(p.banner) || !at["default"].OptionalText(p.defaultPlacement))
+      return false;
     std::vector<std::string> placements = p.Placements();
-    if (placements.empty()) return fail(at + ": names no placement");
+    if (placements.empty()) return at.Fail("names no placement");
     if (p.defaultPlacement.empty())
       p.defaultPlacement = p.interstitial.empty() ? placements[0] : p.interstitial;
     if (std::find(placements.begin(), placements.end(), p.defaultPlacement) == placements.end())
-      return fail(at + ": \"default\" names \"" + p.defaultPlacement +
-                  "\", which is not one of its placements");
-    if (config.FindPlatform(p.name) != nullptr)
-      return fail(at + ": platform \"" + p.name + "\" is listed twice");
-    if (config.FindByGameId(p.gameId) != nullptr)
-      return fail(at + ": its game id is already another platform's");
+      return at["default"].Fail("names \"" + p.defaultPlacement + "\", which is not one of its placements");
+    if (config.FindPlatform(p.name) != nullptr) return at.Fail("platform \"" + p.name + "\" is listed twice");
+    if (config.FindByGameId(p.gameId) != nullptr) return at.Fail("its game id is already another platform's");
     config.platforms.push_back(std::move(p));
-  }
+    return true;
+  });
+  if (!read) return false;
 
-  if (const Value* local = root.Find("localVideos")) {
-    if (!local->IsMap()) return fail("\"localVideos\" expects a map");
-    struct Slot {
-      const char* name;
-      float* target;
-    };
-    const Slot slots[] = {{"readySeconds", &config.local.readySeconds},
-                          {"videoSeconds", &config.local.videoSeconds},
-                          {"skippableAfterSeconds", &config.local.skippableAfterSeconds},
-                          {"reloadSeconds", &config.local.reloadSeconds}};
-    for (const auto& [key, value] : local->AsMap()) {
-      const Slot* slot = nullptr;
-      for (const Slot& s : slots)
-        if (key == s.name) slot = &s;
-      if (slot == nullptr) return fail("localVideos: unknown entry \"" + key + "\"");
-      if (!value.IsNumber() || value.AsDouble() < 0 || value.AsDouble() > 3600)
-        return fail("localVideos: \"" + key + "\" expects seconds from 0 to 3600");
-      *slot->target = static_cast<float>(value.AsDouble());
+  JsonReader local = r["localVideos"];
+  if (local.Has()) {
+    if (!local.Keys({"readySeconds", "videoSeconds", "skippableAfterSeconds", "reloadSeconds"},
+                    "localVideos"))
+      return false;
+    for (auto [key, target] : {std::pair{"readySeconds", &config.local.readySeconds},
+                               {"videoSeconds", &config.local.videoSeconds},
+                               {"skippableAfterSeconds", &config.local.skippableAfterSeconds},
+                               {"reloadSeconds", &config.local.reloadSeconds}}) {
+      JsonReader seconds = local[key];
+      double d = *target;
+      if (!seconds.Optional(d)) return false;
+      if (d < 0 || d > 3600)
+        return seconds.Fail("expects seconds from 0 to 3600, not " + JsonReader::Number(d));
+      *target = static_cast<float>(d);
     }
-    if (config.local.videoSeconds <= 0) return fail("localVideos: \"videoSeconds\" must be above 0");
+    if (config.local.videoSeconds <= 0) return local["videoSeconds"].Fail("must be above 0");
   }
   out = std::move(config);
   return true;

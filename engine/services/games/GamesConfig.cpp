@@ -1,7 +1,7 @@
-
-#include "engine/core/Files.h"
 #include <set>
 
+#include "engine/core/Files.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Value.h"
 #include "engine/services/games/GameService.h"
 
@@ -53,46 +53,28 @@ bool GamesConfig::Load(const std::string& path, GamesConfig& out, std::string& e
 
 bool GamesConfig::Parse(std::string_view json, const std::string& where, GamesConfig& out,
                         std::string& error) {
-  auto fail = [&](const std::string& what) {
-    error = where + ": " + what;
-    return false;
-  };
   Value root;
-  std::string parseError;
-  if (!ParseJson(json, root, parseError)) return fail(parseError);
-  if (!root.IsMap()) return fail(std::string("expects a map, not ") + root.KindName());
-  for (const auto& [key, unused] : root.AsMap())
-    if (key != "leaderboards" && key != "achievements") return fail("unknown entry \"" + key + "\"");
+  if (!JsonReader::Parse(json, where, root, error)) return false;
+  JsonReader r(root, where, error);
+  if (!r.Keys({"leaderboards", "achievements"}, "a game-service configuration")) return false;
 
   GamesConfig config;
   std::set<std::string> names, ids;
   for (auto [listName, target] :
        {std::pair{"leaderboards", &config.leaderboards}, {"achievements", &config.achievements}}) {
-    const Value* list = root.Find(listName);
-    if (list == nullptr) continue;
-    if (!list->IsList()) return fail(std::string("\"") + listName + "\" expects a list");
-    for (size_t i = 0; i < list->Size(); ++i) {
-      const Value& entry = list->AsList()[i];
-      std::string at = std::string(listName) + "[" + std::to_string(i) + "]";
-      if (!entry.IsMap()) return fail(at + ": expects a map");
+    const bool read = r[listName].EachItem([&](const JsonReader& at) {
       GameEntry e;
-      for (const auto& [key, value] : entry.AsMap()) {
-        std::string* slot = key == "name"          ? &e.name
-                            : key == "id"          ? &e.id
-                            : key == "title"       ? &e.title
-                            : key == "description" ? &e.description
-                                                   : nullptr;
-        if (slot == nullptr) return fail(at + ": unknown entry \"" + key + "\"");
-        if (!value.IsString()) return fail(at + ": \"" + key + "\" expects a text");
-        *slot = value.AsString();
-      }
-      if (e.name.empty()) return fail(at + ": \"name\" is missing");
-      if (e.id.empty()) return fail(at + ": \"id\" is missing");
-      if (!names.insert(e.name).second) return fail(at + ": the name \"" + e.name + "\" is used twice");
-      if (!ids.insert(e.id).second) return fail(at + ": the id of \"" + e.name + "\" is another entry's");
+      if (!at.Keys({"name", "id", "title", "description"}, "an entry") || !at["name"].Text(e.name) ||
+          !at["id"].Text(e.id) || !at["title"].Optional(e.title) ||
+          !at["description"].Optional(e.description))
+        return false;
+      if (!names.insert(e.name).second) return at.Fail("the name \"" + e.name + "\" is used twice");
+      if (!ids.insert(e.id).second) return at.Fail("the id of \"" + e.name + "\" is another entry's");
       if (e.title.empty()) e.title = e.name;
       target->push_back(std::move(e));
-    }
+      return true;
+    });
+    if (!read) return false;
   }
   out = std::move(config);
   return true;
