@@ -378,7 +378,18 @@ void Crowd::Update(float dt) {
     if (agents_[i].active) live_.push_back(static_cast<int>(i));
   if (live_.empty() || dt <= 0) return;
 
-  // The corridor of one agent a frame is checked for shortcuts further on.
+  OptimizeOneTopology(dt);
+  FindNeighbours();
+  SnapshotNear();  // positions and velocities stay as they are until the velocities are chosen
+  SteerForCorners();
+  ChooseVelocities();
+  Accelerate(dt);
+  PushApart();
+  MoveAlongCorridors();
+}
+
+// The corridor of one agent a frame is checked for shortcuts further on.
+void Crowd::OptimizeOneTopology(float dt) {
   for (int i : live_) {
     CrowdAgent& ag = agents_[static_cast<size_t>(i)];
     if (ag.hasTarget) ag.topologyTime += dt;
@@ -392,10 +403,10 @@ void Crowd::Update(float dt) {
     topologyNext_ = static_cast<int>((static_cast<size_t>(topologyNext_) + n + 1) % live_.size());
     break;
   }
+}
 
-  FindNeighbours();
-  SnapshotNear();  // positions and velocities stay as they are until the velocities are chosen
-
+// Each agent steers for the corners of its corridor ahead, pushed away from its neighbours.
+void Crowd::SteerForCorners() {
   for (int i : live_) {
     CrowdAgent& ag = agents_[static_cast<size_t>(i)];
     const bool turn = ((frame_ + static_cast<unsigned>(i)) & 1u) == 0;
@@ -417,30 +428,37 @@ void Crowd::Update(float dt) {
       dtVcopy(&ag.cornerVerts[(ag.ncorners - 1) * 3], ag.corridor.getTarget());
     }
     Steer(ag);
-    // Separation: a push away from the neighbours, fading out at the query range.
-    if (ag.params.separationWeight > 0 && ag.nneis > 0 && ag.desiredSpeed > 0) {
-      const float range = ag.params.collisionQueryRange;
-      float disp[3] = {0, 0, 0};
-      float w = 0;
-      for (int n = 0; n < ag.nneis; ++n) {
-        const Near& nei = near_[static_cast<size_t>(ag.neis[n])];
-        float diff[3] = {ag.npos[0] - nei.x, 0, ag.npos[2] - nei.z};
-        const float d2 = dtVlenSqr(diff);
-        if (d2 < 1e-5f || d2 > range * range) continue;
-        const float d = std::sqrt(d2);
-        const float weight = ag.params.separationWeight * (1.0f - d2 / (range * range));
-        dtVmad(disp, disp, diff, weight / d);
-        w += 1;
-      }
-      if (w > 0) {
-        dtVmad(ag.dvel, ag.dvel, disp, 1.0f / w);
-        const float s2 = dtVlenSqr(ag.dvel), d2 = ag.desiredSpeed * ag.desiredSpeed;
-        if (s2 > d2) dtVscale(ag.dvel, ag.dvel, d2 / s2);
-      }
+    Separate(ag);
+  }
+}
+
+// Separation: a push away from the neighbours, fading out at the query range.
+void Crowd::Separate(CrowdAgent& ag) {
+  if (ag.params.separationWeight > 0 && ag.nneis > 0 && ag.desiredSpeed > 0) {
+    const float range = ag.params.collisionQueryRange;
+    float disp[3] = {0, 0, 0};
+    float w = 0;
+    for (int n = 0; n < ag.nneis; ++n) {
+      const Near& nei = near_[static_cast<size_t>(ag.neis[n])];
+      float diff[3] = {ag.npos[0] - nei.x, 0, ag.npos[2] - nei.z};
+      const float d2 = dtVlenSqr(diff);
+      if (d2 < 1e-5f || d2 > range * range) continue;
+      const float d = std::sqrt(d2);
+      const float weight = ag.params.separationWeight * (1.0f - d2 / (range * range));
+      dtVmad(disp, disp, diff, weight / d);
+      w += 1;
+    }
+    if (w > 0) {
+      dtVmad(ag.dvel, ag.dvel, disp, 1.0f / w);
+      const float s2 = dtVlenSqr(ag.dvel), d2 = ag.desiredSpeed * ag.desiredSpeed;
+      if (s2 > d2) dtVscale(ag.dvel, ag.dvel, d2 / s2);
     }
   }
-  // Half of the agents choose their way round the others each frame; the other half keep
-  // the choice they made the frame before.
+}
+
+// Half of the agents choose their way round the others each frame; the other half keep
+// the choice they made the frame before.
+void Crowd::ChooseVelocities() {
   for (int i : live_) {
     CrowdAgent& ag = agents_[static_cast<size_t>(i)];
     if (((frame_ + static_cast<unsigned>(i)) & 1u) == 0 || ag.choice == CrowdAgent::kNoChoice)
@@ -448,8 +466,10 @@ void Crowd::Update(float dt) {
     else
       KeepChoice(i, ag);
   }
+}
 
-  // Velocities change by at most the acceleration; positions follow.
+// Velocities change by at most the acceleration; positions follow.
+void Crowd::Accelerate(float dt) {
   for (int i : live_) {
     CrowdAgent& ag = agents_[static_cast<size_t>(i)];
     const float maxDelta = ag.params.maxAcceleration * dt;
@@ -463,8 +483,10 @@ void Crowd::Update(float dt) {
     else
       dtVset(ag.vel, 0, 0, 0);
   }
+}
 
-  // Agents that overlap push each other apart, each taking half of the way.
+// Agents that overlap push each other apart, each taking half of the way.
+void Crowd::PushApart() {
   SnapshotNear();
   for (int iter = 0; iter < kCollisionIterations; ++iter) {
     for (int i : live_) {
@@ -503,8 +525,10 @@ void Crowd::Update(float dt) {
       near_[static_cast<size_t>(i)].z = ag.npos[2];
     }
   }
+}
 
-  // Back onto the mesh, along the corridor.
+// Back onto the mesh, along the corridor.
+void Crowd::MoveAlongCorridors() {
   for (int i : live_) {
     CrowdAgent& ag = agents_[static_cast<size_t>(i)];
     ag.corridor.movePosition(ag.npos, query_, filter_);

@@ -89,6 +89,14 @@ class Crowd {
   void Steer(CrowdAgent& ag);
   void Avoid(int index, CrowdAgent& ag);
   void KeepChoice(int index, CrowdAgent& ag);
+  // The steps of Update, in order (the neighbours are found between the first two).
+  void OptimizeOneTopology(float dt);
+  void SteerForCorners();
+  void Separate(CrowdAgent& ag);
+  void ChooseVelocities();
+  void Accelerate(float dt);
+  void PushApart();
+  void MoveAlongCorridors();
 
   dtNavMeshQuery* query_ = nullptr;
   const dtQueryFilter* filter_ = nullptr;

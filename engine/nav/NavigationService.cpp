@@ -436,11 +436,20 @@ void NavigationService::OnFrameLate(Engine& engine) {
   Impl& m = *impl_;
   ++m.updates;
   if (m.crowd == nullptr || m.joined.empty()) return;
-  nav::Crowd& crowd = *m.crowd;
   const float dt = engine.DeltaTime();
+  FollowMovedObjects();
+  PlanNewDestinations();
+  // Nothing moves while the game is paused.
+  if (dt <= 0) return;
+  SetStepSpeeds();
+  m.crowd->Update(dt);
+  MoveObjectsWithAgents(dt);
+}
 
-  // 1. Objects moved by someone else take their agents with them; an agent whose
-  //    updatePosition was switched back on starts again from where its object stands.
+// Objects moved by someone else take their agents with them; an agent whose updatePosition
+// was switched back on starts again from where its object stands.
+void NavigationService::FollowMovedObjects() {
+  Impl& m = *impl_;
   for (size_t i = 0; i < m.joined.size();) {
     NavAgent& a = *m.joined[i];
     if (a.updatePosition) {
@@ -462,8 +471,13 @@ void NavigationService::OnFrameLate(Engine& engine) {
     a.wasUpdatingPosition_ = a.updatePosition;
     ++i;
   }
+}
 
-  // 2. Plan the destinations set since the last update.
+// Plans the destinations set since the last update: the corridor extended when the new end
+// lies near the old one, else a new path.
+void NavigationService::PlanNewDestinations() {
+  Impl& m = *impl_;
+  nav::Crowd& crowd = *m.crowd;
   for (NavAgent* agent : m.joined) {
     NavAgent& a = *agent;
     if (!a.pending_) continue;
@@ -511,11 +525,12 @@ void NavigationService::OnFrameLate(Engine& engine) {
     a.hasPath_ = true;
     a.partial_ = partial;
   }
+}
 
-  // Nothing moves while the game is paused.
-  if (dt <= 0) return;
-
-  // 3. Speeds for this step: braking ahead of the end, standing still on arrival.
+// Speeds for this step: braking ahead of the end, standing still on arrival.
+void NavigationService::SetStepSpeeds() {
+  Impl& m = *impl_;
+  nav::Crowd& crowd = *m.crowd;
   for (NavAgent* agent : m.joined) {
     NavAgent& a = *agent;
     nav::CrowdAgent* ag = crowd.Get(a.crowdIndex_);
@@ -534,10 +549,12 @@ void NavigationService::OnFrameLate(Engine& engine) {
     ag->params = params;
     crowd.SetQuality(a.crowdIndex_, settings.avoidanceQuality);
   }
+}
 
-  crowd.Update(dt);
-
-  // 4. The objects follow their agents and turn towards where they go.
+// The objects follow their agents and turn towards where they go.
+void NavigationService::MoveObjectsWithAgents(float dt) {
+  Impl& m = *impl_;
+  const nav::Crowd& crowd = *m.crowd;
   for (NavAgent* agent : m.joined) {
     NavAgent& a = *agent;
     const nav::CrowdAgent* ag = crowd.Get(a.crowdIndex_);

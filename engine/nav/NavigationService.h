@@ -84,6 +84,12 @@ class NavigationService final : public System {
   std::uint64_t UpdateStamp() const;
   std::uint64_t MeshGeneration() const;
 
+  // The steps of OnFrameLate, in order.
+  void FollowMovedObjects();
+  void PlanNewDestinations();
+  void SetStepSpeeds();
+  void MoveObjectsWithAgents(float dt);
+
   std::unique_ptr<Impl> impl_;
 };
 
