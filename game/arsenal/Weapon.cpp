@@ -267,12 +267,26 @@ bool Weapon::CanFire() {
 
 void Weapon::Fire() {
   if (weaponAmmo == nullptr) return;
-  // 1. The round.
+  SpendRound();
+  ApplyGunKick();
+  ShootHitRay();
+  PlayAttackAnimation();
+  PlayShotSound();
+  ReloadWhenEmpty();
+  StopLoopWhenDry();
+  ShakeCamera();
+  // A miss counts as a shot too.
+  if (statTrack != nullptr) statTrack->IncrementShotsFired();
+  FlashMuzzles();
+}
+
+void Weapon::SpendRound() {
   --weaponAmmo->ammoInMag;
   weaponAmmo->UpdateAmmoUI();
-  // 2. The kick.
-  ApplyGunKick();
-  // 3. The hit ray: the hit zone itself must carry the HitReg; walls and scenery absorb it.
+}
+
+// The hit zone itself must carry the HitReg; walls and scenery absorb the shot.
+void Weapon::ShootHitRay() {
   if (physics != nullptr && physics->Raycast(ray.origin, ray.direction, weaponFireHit,
                                              static_cast<engine::LayerMask>(hitBoxLayerIndex))) {
     if (engine::SceneObject* hit = weaponFireHit.HitObject()) {
@@ -281,31 +295,43 @@ void Weapon::Fire() {
       if (zone != nullptr) zone->RegisterHit(baseDamage);
     }
   }
-  // 4. The attack animation.
+}
+
+void Weapon::PlayAttackAnimation() {
   if (anim != nullptr && anim->ActiveAndEnabled() && anim->HasController()) {
     anim->ResetTrigger(attackHash);
     anim->SetTrigger(attackHash);
   }
-  // 5. The sound.
+}
+
+void Weapon::PlayShotSound() {
   if (gunAudio != nullptr) {
     if (weaponFireType == WeaponFireType::SemiAuto)
       gunAudio->PlaySemiFireClip();
     else
       gunAudio->PlayFullAutoFireClip();
   }
-  // 6. An empty magazine reloads at once (if the reserve holds rounds) and lets go of the hold.
+}
+
+// An empty magazine reloads at once (if the reserve holds rounds) and lets go of the hold.
+void Weapon::ReloadWhenEmpty() {
   if (weaponAmmo->ammoInMag == 0) {
     weaponAmmo->Interact();
     if (fireButtonEvents != nullptr) fireButtonEvents->isHoldingDownFireButton = false;
   }
-  // 7. Dry: no loop goes on.
+}
+
+// Dry: no loop goes on.
+void Weapon::StopLoopWhenDry() {
   if (weaponAmmo->ammoInMag == 0 && weaponAmmo->ammoInGear == 0 && gunAudio != nullptr)
     gunAudio->StopFullAutoFireClip();
-  // 8. The camera shake.
+}
+
+void Weapon::ShakeCamera() {
   if (camShake != nullptr && cam != nullptr) camShake->GenerateImpulse(cam->Forward());
-  // 9. A miss counts as a shot too.
-  if (statTrack != nullptr) statTrack->IncrementShotsFired();
-  // 10. The muzzle flashes.
+}
+
+void Weapon::FlashMuzzles() {
   for (engine::ParticleSystem* flash : muzzleFlashes) {
     flash->Stop();
     flash->Clear();

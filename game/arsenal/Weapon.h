@@ -118,6 +118,15 @@ class Weapon : public engine::Component {
   bool PlayerWantsToFireThisFrame();
   bool CanFire();
   void LerpGunKick();
+  // The steps of Fire, in order (the kick is ApplyGunKick).
+  void SpendRound();
+  void ShootHitRay();
+  void PlayAttackAnimation();
+  void PlayShotSound();
+  void ReloadWhenEmpty();
+  void StopLoopWhenDry();
+  void ShakeCamera();
+  void FlashMuzzles();
 
   int reloadListener_ = 0;
   bool handedOver_ = false;  // activated with the previous gun's kick and last shot
