@@ -1,6 +1,7 @@
 #include "engine/audio/AudioMixer.h"
 
 #include "engine/core/Files.h"
+#include "engine/core/JsonReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,63 +30,21 @@ float AudioMixer::DecibelsToGain(float decibels) {
   return decibels <= kSilenceDecibels ? 0.0f : std::pow(10.0f, decibels / 20.0f);
 }
 
-namespace {
-
-bool CheckKeys(const Value& entry, std::initializer_list<std::string_view> allowed, const std::string& where,
-               std::string& error) {
-  if (!entry.IsMap()) {
-    error = where + ": expects a map, not " + entry.KindName();
-    return false;
-  }
-  for (const auto& [key, value] : entry.AsMap()) {
-    if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
-    std::string list;
-    for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-    error = where + ": unknown key \"" + key + "\" (expected " + list + ")";
-    return false;
-  }
-  return true;
-}
-
-bool ReadName(const Value& entry, const char* key, const std::string& where, std::string& out,
-              std::string& error) {
-  const Value* v = entry.Find(key);
-  if (v == nullptr || !v->IsString() || v->AsString().empty()) {
-    error = where + ": needs a \"" + key + "\" text";
-    return false;
-  }
-  out = v->AsString();
-  return true;
-}
-
-}  // namespace
-
 bool AudioMixer::LoadFromText(std::string_view json, const std::string& label, std::string& error) {
   if (IsLoaded()) {
     error = label + ": the mixer \"" + name_ + "\" is already loaded";
     return false;
   }
   Value root;
-  std::string parseError;
-  if (!ParseJson(json, root, parseError)) {
-    error = label + ": " + parseError;
-    return false;
-  }
-  if (!CheckKeys(root, {"name", "groups", "exposed"}, label, error)) return false;
+  if (!JsonReader::Parse(json, label, root, error)) return false;
+  JsonReader r(root, label, error);
+  if (!r.Keys({"name", "groups", "exposed"}, "a mixer")) return false;
 
   std::string name = "Mixer";
-  if (const Value* n = root.Find("name")) {
-    if (!n->IsString()) {
-      error = label + ": name: expects a text";
-      return false;
-    }
-    name = n->AsString();
-  }
-  const Value* groupList = root.Find("groups");
-  if (groupList == nullptr || !groupList->IsList() || groupList->Size() == 0) {
-    error = label + ": needs a non-empty \"groups\" list";
-    return false;
-  }
+  if (!r["name"].Optional(name)) return false;
+  JsonReader groupList = r["groups"];
+  if (!groupList.IsList()) return false;
+  if (groupList.Size() == 0) return groupList.Fail("expects one or more groups");
 
   std::vector<std::unique_ptr<AudioMixerGroup>> groups;
   auto find = [&](std::string_view n) -> AudioMixerGroup* {
@@ -93,78 +52,53 @@ bool AudioMixer::LoadFromText(std::string_view json, const std::string& label, s
       if (g->name_ == n) return g.get();
     return nullptr;
   };
-  for (size_t i = 0; i < groupList->Size(); ++i) {
-    const Value& entry = groupList->AsList()[i];
-    const std::string where = label + ": groups[" + std::to_string(i) + "]";
-    if (!CheckKeys(entry, {"name", "parent", "volume"}, where, error)) return false;
+  const bool groupsRead = groupList.EachItem([&](const JsonReader& at) {
+    if (!at.Keys({"name", "parent", "volume"}, "a group")) return false;
     auto group = std::make_unique<AudioMixerGroup>();
     group->mixer_ = this;
-    if (!ReadName(entry, "name", where, group->name_, error)) return false;
-    if (find(group->name_) != nullptr) {
-      error = where + ": a group named \"" + group->name_ + "\" is defined twice";
-      return false;
+    if (!at["name"].Text(group->name_)) return false;
+    if (find(group->name_) != nullptr)
+      return at.Fail("a group named \"" + group->name_ + "\" is defined twice");
+    std::string parent;
+    if (!at["parent"].Optional(parent)) return false;
+    if (at["parent"].Has()) {
+      if ((group->parent_ = find(parent)) == nullptr)
+        return at["parent"].Fail("\"" + parent + "\" is not a group defined before it");
+    } else if (!groups.empty()) {
+      return at.Labelled("\"" + group->name_ + "\"").Fail("every group but the first needs a parent");
     }
-    if (const Value* parent = entry.Find("parent")) {
-      if (!parent->IsString() || (group->parent_ = find(parent->AsString())) == nullptr) {
-        error = where + ": parent " + (parent->IsString() ? "\"" + parent->AsString() + "\"" : "") +
-                " is not a group defined before it";
-        return false;
-      }
-    } else if (i > 0) {
-      error = where + " (\"" + group->name_ + "\"): every group but the first needs a parent";
-      return false;
-    }
-    if (const Value* volume = entry.Find("volume")) {
-      if (!volume->IsNumber() || volume->AsDouble() < kSilenceDecibels || volume->AsDouble() > kMaxDecibels) {
-        error = where + ": volume must be a number of decibels within [-80, 20]";
-        return false;
-      }
-      group->volume_ = static_cast<float>(volume->AsDouble());
-    }
+    double volume = group->volume_;
+    if (!at["volume"].Optional(volume)) return false;
+    if (volume < kSilenceDecibels || volume > kMaxDecibels)
+      return at["volume"].Fail("must be a number of decibels within [-80, 20], not " +
+                               JsonReader::Number(volume));
+    group->volume_ = static_cast<float>(volume);
     group->gain_ = DecibelsToGain(group->volume_);
     groups.push_back(std::move(group));
-  }
+    return true;
+  });
+  if (!groupsRead) return false;
 
   std::vector<Parameter> parameters;
-  if (const Value* exposed = root.Find("exposed")) {
-    if (!exposed->IsList()) {
-      error = label + ": exposed: expects a list";
+  const bool exposedRead = r["exposed"].EachItem([&](const JsonReader& at) {
+    if (!at.Keys({"name", "group", "property"}, "an exposed parameter")) return false;
+    Parameter p{};
+    std::string groupName, property = "volume";
+    if (!at["name"].Text(p.name) || !at["group"].Text(groupName) || !at["property"].Optional(property))
       return false;
+    if (property != "volume") return at["property"].Fail("only the \"volume\" of a group can be exposed");
+    p.group = find(groupName);
+    if (p.group == nullptr) return at["group"].Fail("unknown group \"" + groupName + "\"");
+    for (const Parameter& other : parameters) {
+      if (other.name == p.name) return at.Fail("the parameter \"" + p.name + "\" is exposed twice");
+      if (other.group == p.group)
+        return at.Fail("the volume of \"" + groupName + "\" is already exposed as \"" + other.name + "\"");
     }
-    for (size_t i = 0; i < exposed->Size(); ++i) {
-      const Value& entry = exposed->AsList()[i];
-      const std::string where = label + ": exposed[" + std::to_string(i) + "]";
-      if (!CheckKeys(entry, {"name", "group", "property"}, where, error)) return false;
-      Parameter p{};
-      std::string groupName;
-      if (!ReadName(entry, "name", where, p.name, error) ||
-          !ReadName(entry, "group", where, groupName, error))
-        return false;
-      if (const Value* property = entry.Find("property");
-          property != nullptr && !(*property == Value("volume"))) {
-        error = where + ": only the \"volume\" of a group can be exposed";
-        return false;
-      }
-      p.group = find(groupName);
-      if (p.group == nullptr) {
-        error = where + ": unknown group \"" + groupName + "\"";
-        return false;
-      }
-      for (const Parameter& other : parameters) {
-        if (other.name == p.name) {
-          error = where + ": the parameter \"" + p.name + "\" is exposed twice";
-          return false;
-        }
-        if (other.group == p.group) {
-          error =
-              where + ": the volume of \"" + groupName + "\" is already exposed as \"" + other.name + "\"";
-          return false;
-        }
-      }
-      p.authored = p.group->volume_;
-      parameters.push_back(std::move(p));
-    }
-  }
+    p.authored = p.group->volume_;
+    parameters.push_back(std::move(p));
+    return true;
+  });
+  if (!exposedRead) return false;
   name_ = std::move(name);
   groups_ = std::move(groups);
   parameters_ = std::move(parameters);
