@@ -1,0 +1,91 @@
+#include "tests/game_powerups/PowerUpRange.h"
+
+#include <sstream>
+
+#include "engine/scene/ContentLibrary.h"
+#include "engine/ui/Graphics.h"
+
+namespace powerup_test {
+
+using arsenal_test::ArsenalWorld;
+using arsenal_test::kGuns;
+using arsenal_test::kHolder;
+using arsenal_test::kSpecials;
+
+std::string BoxPath(int index) {
+  return "PowerUps/PowerUp (" + std::to_string(index) + ")";
+}
+
+std::string RangeText(const RangeOptions& options) {
+  std::ostringstream s;
+  s << R"({"name": "PowerUpRange", "objects": [
+    {"name": "Ground", "static": true, "children": [
+      {"name": "Lawn", "static": true, "position": [0, -0.5, 10], "scale": [30, 1, 60],
+       "components": [{"type": "BoxCollider"}]},
+      {"name": "Wall", "static": true, "position": [0, 2, 30], "scale": [30, 4, 1],
+       "components": [{"type": "BoxCollider"}]}]},
+    {"name": "Player", "tag": "Player", "layer": "Ignore Raycast", "position": [0, 2.4, 0], "components": [
+      {"type": "WeaponManager", "fields": {"weaponsInGame": [)";
+  for (size_t i = 0; i < std::size(kGuns); ++i) s << (i ? ", " : "") << '"' << kHolder << kGuns[i] << '"';
+  s << R"(], "specialWeaponsInGame": [)";
+  for (size_t i = 0; i < std::size(kSpecials); ++i)
+    s << (i ? ", " : "") << '"' << kHolder << kSpecials[i] << '"';
+  s << R"(], "cycleLeftBtn": "Canvas/CycleLeftButton", "cycleRightBtn": "Canvas/CycleRightButton",
+        "gunIcons": "Canvas/GunIcon"}}],
+     "children": [{"name": "Main Camera", "position": [0, -0.75, 0],
+                   "components": [{"type": "Camera", "fields": {"isMain": true}}, {"type": "AudioListener"}],
+                   "children": [{"template": "weapon_holder"}]}]},
+    {"name": "GameManager", "tag": "GameController", "components": [
+      {"type": "SpawnManager", "fields": {"spawnPoints": [[0, 0, 25]], "backStagePowerUpList": [)";
+  for (int i = 1; i <= options.boxes; ++i) s << (i > 1 ? ", " : "") << '"' << BoxPath(i) << '"';
+  s << R"(], "powerUpMinWaitTime": )" << options.minWait << R"(, "powerUpMaxWaitTime": )" << options.maxWait
+    << R"(, "powerUpSpawnPoint": )" << kSpawnPoint << R"(, "zombiesWaitTime": 3}},
+      {"type": "WealthManager", "fields": {"playerPointsTxt": "Canvas/PointsCounter/Text",
+        "visualCueTemplate": "points_cue", "instantiatePosition": "Canvas/PointsCueAnchor"}},
+      {"type": "ProgressionManager", "fields": {"killTiers": [5, 10, 15, 20, 25, 30, 35]}},
+      {"type": "StatTracker"},
+      {"type": "AudioSource", "fields": {"playOnAwake": false}},
+      {"type": "SoundBankLoader", "fields": {"bank": "Interface"}},
+      {"type": "PlayerAudio", "fields": {"powerUpClip": "Ui_PowerUp"}}]},
+    {"template": "arena_interface", "children": [
+      {"name": "PowerUpPopUp", "active": false, "components": [
+        {"type": "UiRect", "fields": {"sizeDelta": [760, 100], "anchoredPosition": [0, 170]}},
+        {"type": "Text", "fields": {"text": "", "fontSize": 60, "alignment": "MiddleCenter", "raycastTarget": false}},
+        {"type": "InGamePowerUpPopUp", "fields": {"popUpTime": )"
+    << kPopUpTime << R"(}}]}]},
+    {"name": "PowerUps", "children": [)";
+  for (int i = 1; i <= options.boxes; ++i)
+    s << (i > 1 ? ", " : "") << R"({"template": "power_up_box", "name": "PowerUp )" << '(' << i << ')'
+      << R"(", "position": )" << kSpawnPoint << "}";
+  s << "]}]}";
+  return s.str();
+}
+
+bool LoadRange(ArsenalWorld& world, const RangeOptions& options) {
+  world.host.Content().AddSceneText("PowerUpRange", RangeText(options));
+  return world.Load("PowerUpRange", options.set);
+}
+
+game::SpawnManager& Director(ArsenalWorld& world) {
+  return *world.Get<game::SpawnManager>("GameManager");
+}
+game::WealthManager& Ledger(ArsenalWorld& world) {
+  return *world.Get<game::WealthManager>("GameManager");
+}
+game::PowerUpHitReg& HitOf(ArsenalWorld& world, int index) {
+  return *world.Get<game::PowerUpHitReg>(BoxPath(index));
+}
+engine::SceneObject& PopUp(ArsenalWorld& world) {
+  return *world.Find("Canvas/PowerUpPopUp");
+}
+std::string PopUpText(ArsenalWorld& world) {
+  return world.Get<engine::Text>("Canvas/PowerUpPopUp")->text;
+}
+
+int CountIn(const game::SpawnManager::ObjectList& list, const engine::SceneObject* object) {
+  int count = 0;
+  for (const auto& entry : list) count += entry.Get() == object ? 1 : 0;
+  return count;
+}
+
+}  // namespace powerup_test
