@@ -1,6 +1,7 @@
 #include "engine/l10n/Localization.h"
 
 #include "engine/core/Files.h"
+#include "engine/core/JsonReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -93,65 +94,73 @@ void Localization::Load() {
 }
 
 bool Localization::LoadLocales(const std::string& path) {
-  auto fail = [&](const std::string& what) {
-    errors_.push_back("l10n: " + path + ": " + what);
+  std::string error;
+  auto fail = [&] {
+    errors_.push_back("l10n: " + error);
     Log::Main().Error(errors_.back());
     locales_.clear();
     return false;
   };
-  std::string text, error;
+  std::string text;
   Value root;
-  if (!ReadFile(path, text)) return fail("cannot be read");
-  if (!ParseJson(text, root, error)) return fail(error);
-  const Value* list = root.Find("locales");
-  if (list == nullptr || !list->IsList())
-    return fail("expects {\"locales\": [{\"code\": ..., \"name\": ...}, ...]}");
-  for (size_t i = 0; i < list->Size(); ++i) {
-    const Value& entry = list->AsList()[i];
-    std::string where = "locales[" + std::to_string(i) + "]";
-    const Value* code = entry.Find("code");
-    const Value* name = entry.Find("name");
-    if (code == nullptr || !code->IsString() || code->AsString().empty())
-      return fail(where + ": \"code\" expects a non-empty text");
-    if (name == nullptr || !name->IsString() || name->AsString().empty())
-      return fail(where + ": \"name\" expects a non-empty text");
-    const std::string& c = code->AsString();
+  if (!ReadFile(path, text)) {
+    error = path + ": cannot be read";
+    return fail();
+  }
+  if (!JsonReader::Parse(text, path, root, error)) return fail();
+  JsonReader r(root, path, error);
+  if (!root.IsMap() || !r["locales"].Has() || !r["locales"].Ref().IsList()) {
+    r.Fail("expects {\"locales\": [{\"code\": ..., \"name\": ...}, ...]}");
+    return fail();
+  }
+  const bool read = r["locales"].EachItem([&](const JsonReader& at) {
+    std::string c, name;
+    if (!at.Keys({"code", "name"}, "a locale") || !at["code"].Text(c) || !at["name"].Text(name)) return false;
     bool plain = std::all_of(c.begin(), c.end(), [](char ch) {
       return std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_';
     });
-    if (!plain) return fail(where + ": code " + Quoted(c) + " may hold only letters, digits, '-' and '_'");
+    if (!plain) return at.Fail("code " + Quoted(c) + " may hold only letters, digits, '-' and '_'");
     for (const Locale& earlier : locales_)
       if (NormaliseTag(earlier.code) == NormaliseTag(c))
-        return fail(where + ": code " + Quoted(c) + " is listed twice");
-    locales_.push_back({c, name->AsString()});
+        return at.Fail("code " + Quoted(c) + " is listed twice");
+    locales_.push_back({c, name});
+    return true;
+  });
+  if (!read) return fail();
+  if (locales_.empty()) {
+    r.Fail("lists no locale");
+    return fail();
   }
-  if (locales_.empty()) return fail("lists no locale");
   return true;
 }
 
 void Localization::LoadTables(const std::string& path, Tables& out) {
-  auto fail = [&](const std::string& what) {
-    errors_.push_back("l10n: " + path + ": " + what);
+  std::string error;
+  auto fail = [&] {
+    errors_.push_back("l10n: " + error);
     Log::Main().Error(errors_.back());
     out.clear();
   };
-  std::string text, error;
+  std::string text;
   Value root;
-  if (!ReadFile(path, text)) return fail("cannot be read");
-  if (!ParseJson(text, root, error)) return fail(error);
-  if (!root.IsMap())
-    return fail(std::string("expects {\"<table>\": {\"<key>\": \"<text>\"}}, not ") + root.KindName());
-  for (const auto& [tableName, entries] : root.AsMap()) {
-    if (!entries.IsMap())
-      return fail("table " + Quoted(tableName) + " expects a map of key to text, not " + entries.KindName());
-    Table& table = out[tableName];
-    for (const auto& [key, value] : entries.AsMap()) {
-      if (!value.IsString())
-        return fail("table " + Quoted(tableName) + ", key " + Quoted(key) + ": expects a text, not " +
-                    value.KindName());
-      table[key] = value.AsString();
-    }
+  if (!ReadFile(path, text)) {
+    error = path + ": cannot be read";
+    return fail();
   }
+  if (!JsonReader::Parse(text, path, root, error)) return fail();
+  JsonReader r(root, path, error);
+  if (!root.IsMap()) {
+    r.Fail("expects {\"<table>\": {\"<key>\": \"<text>\"}}, not " + JsonReader::Describe(root));
+    return fail();
+  }
+  const bool read = r.EachKey([&](const std::string& tableName, const JsonReader& entries) {
+    if (!entries.Ref().IsMap())
+      return entries.Fail("expects a map of key to text, not " + JsonReader::Describe(entries.Ref()));
+    Table& table = out[tableName];
+    return entries.EachKey(
+        [&](const std::string& key, const JsonReader& value) { return value.Read(table[key]); });
+  });
+  if (!read) fail();
 }
 
 const Locale* Localization::SelectedLocale() const {

@@ -279,8 +279,8 @@ TEST_F(BrokenData, ABrokenTableIsAnErrorNamingTheFileAndTheOthersStillWork) {
   };
   const std::vector<Case> cases = {
       {"{\"Game\": {\"play\": \"Jouer\",}}", {"fr.json", "parse error", "line 1"}},
-      {"{\"Game\": {\"play\": 3}}", {"fr.json", "table \"Game\", key \"play\"", "expects a text, not"}},
-      {"{\"Game\": [\"Jouer\"]}", {"fr.json", "table \"Game\"", "map of key to text"}},
+      {"{\"Game\": {\"play\": 3}}", {"fr.json: Game.play: expects a string, not 3"}},
+      {"{\"Game\": [\"Jouer\"]}", {"fr.json: Game: expects a map of key to text, not a list"}},
       {"[]", {"fr.json", "expects {"}},
       {"", {"fr.json", "parse error"}},
   };
@@ -311,7 +311,7 @@ TEST_F(BrokenData, ABrokenLocaleListLeavesNoLocalesAndStillCompletes) {
   const std::vector<Case> cases = {
       {nullptr, "locales.json: cannot be read"},
       {"{\"locales\": {\"en\": \"English\"}}", "locales.json: expects {\"locales\": ["},
-      {"{\"locales\": [{\"code\": \"en\"}]}", "locales[0]: \"name\" expects a non-empty text"},
+      {"{\"locales\": [{\"code\": \"en\"}]}", "locales.json: locales[0].name: is missing"},
       {"{\"locales\": [{\"code\": \"en\", \"name\": \"A\"}, {\"code\": \"EN\", \"name\": \"B\"}]}",
        "locales[1]: code \"EN\" is listed twice"},
       {"{\"locales\": [{\"code\": \"../x\", \"name\": \"A\"}]}", "locales[0]: code \"../x\" may hold only"},
