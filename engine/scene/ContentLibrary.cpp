@@ -163,7 +163,9 @@ SceneObject* SceneBuilder::BuildObject(const Value& desc, SceneObject* parent, S
   const Value* templateName = desc.Find("template");
 
   SceneObject* object = nullptr;
-  SceneObject* contentBase = base;  // what references written in this description start from
+  // What references written in this description start from: the template's root for a
+  // template's own description (whether it names a base template or not), else `base`.
+  SceneObject* contentBase = base;
   if (templateName != nullptr) {
     if (!templateName->IsString()) {
       error = file + ": " + parentPath + label + ": \"template\" must be a template name";
@@ -176,13 +178,14 @@ SceneObject* SceneBuilder::BuildObject(const Value& desc, SceneObject* parent, S
       return nullptr;
     }
     const auto* ft = static_cast<const FileTemplate*>(t);
-    // The template's own tree, its references relative to its root.
+    // The template's own tree, its references relative to its root. A template that names a
+    // base template comes here too: the base's tree first, then what the template adds.
     object = BuildObject(ft->Root(), parent, nullptr, ft->File(), depth + 1, error, true);
     if (object == nullptr) return nullptr;
   } else {
     object = engine_.CreateObject(label, parent, &scene_, false);
-    if (templateRoot) contentBase = object;
   }
+  if (templateRoot) contentBase = object;
   std::string where = file + ": " + object->Path();
   if (!ApplyObjectKeys(*object, desc, where, error)) return nullptr;
   where = file + ": " + object->Path();
@@ -200,7 +203,7 @@ SceneObject* SceneBuilder::BuildObject(const Value& desc, SceneObject* parent, S
   }
   if (const Value* overrides = desc.Find("overrides")) {
     if (templateName == nullptr) {
-      error = where + ": \"overrides\" belongs to template instances only";
+      error = where + ": \"overrides\" belongs to template instances and templates with a base only";
       return nullptr;
     }
     if (!ApplyOverrides(*object, *overrides, contentBase, file, error)) return nullptr;
@@ -287,6 +290,20 @@ static bool SplitFieldPath(std::string_view key, std::string& objectPath, std::s
   return true;
 }
 
+// "Child/Path:position" or ":rotation" (the instance root): an object key an override may set.
+static bool SplitObjectKeyPath(std::string_view key, std::string& objectPath, std::string& objectKey) {
+  static const char* const kOverridableKeys[] = {"position", "rotation", "scale", "active",
+                                                 "static",   "tag",      "layer"};
+  auto colon = key.rfind(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view rest = key.substr(colon + 1);
+  if (std::find(std::begin(kOverridableKeys), std::end(kOverridableKeys), rest) == std::end(kOverridableKeys))
+    return false;
+  objectPath = std::string(key.substr(0, colon));
+  objectKey = std::string(rest);
+  return true;
+}
+
 static Component* NthComponent(SceneObject& o, const ComponentType& type, size_t index) {
   size_t seen = 0;
   for (const auto& c : o.Components())
@@ -304,14 +321,24 @@ bool SceneBuilder::ApplyOverrides(SceneObject& root, const Value& overrides, Sce
   for (const auto& [key, value] : overrides.AsMap()) {
     std::string path, typeName, fieldName;
     size_t index = 0;
-    if (!SplitFieldPath(key, path, typeName, index, fieldName)) {
-      error = where + ": override \"" + key + "\" is not of the form \"Child/Path:Component.field\"";
+    std::string objectKey;
+    if (!SplitObjectKeyPath(key, path, objectKey) && !SplitFieldPath(key, path, typeName, index, fieldName)) {
+      error =
+          where + ": override \"" + key +
+          "\" is not of the form \"Child/Path:Component.field\" or \"Child/Path:position\" (rotation, scale, "
+          "active, static, tag, layer)";
       return false;
     }
     SceneObject* target = path.empty() ? &root : root.FindChild(path);
     if (target == nullptr) {
       error = where + ": override \"" + key + "\": no child \"" + path + "\" in the template";
       return false;
+    }
+    if (!objectKey.empty()) {
+      Value keys = Value::MakeMap();
+      keys[objectKey] = value;
+      if (!ApplyObjectKeys(*target, keys, file + ": " + target->Path(), error)) return false;
+      continue;
     }
     const ComponentType* type = Registry::Main().Find(typeName);
     Component* c = type != nullptr ? NthComponent(*target, *type, index) : nullptr;
@@ -491,6 +518,40 @@ bool ContentLibrary::AddTemplate(const std::string& name, std::string_view text,
 }
 
 const Template* ContentLibrary::FindTemplate(std::string_view name, std::string& error) {
+  const FileTemplate* t = LoadTemplate(name, error);
+  if (t == nullptr || !CheckBases(*t, error)) return nullptr;
+  return t;
+}
+
+// Follows the chain of base templates ("template" at a template's root) to its end: every
+// base must exist, and none may lead back to one already on the chain.
+bool ContentLibrary::CheckBases(const FileTemplate& t, std::string& error) {
+  std::vector<const FileTemplate*> chain{&t};
+  for (const FileTemplate* current = &t;;) {
+    const Value* baseName = current->Root().Find("template");
+    if (baseName == nullptr) return true;
+    if (!baseName->IsString()) {
+      error = current->File() + ": \"template\" must name the base template";
+      return false;
+    }
+    std::string err;
+    const FileTemplate* base = LoadTemplate(baseName->AsString(), err);
+    if (base == nullptr) {
+      error = current->File() + ": base template \"" + baseName->AsString() + "\": " + err;
+      return false;
+    }
+    if (std::find(chain.begin(), chain.end(), base) != chain.end()) {
+      error = t.File() + ": the base templates go round in a circle:";
+      for (const FileTemplate* link : chain) error += " " + link->File() + " ->";
+      error += " " + base->File();
+      return false;
+    }
+    chain.push_back(base);
+    current = base;
+  }
+}
+
+const FileTemplate* ContentLibrary::LoadTemplate(std::string_view name, std::string& error) {
   if (auto it = templates_.find(name); it != templates_.end()) return it->second.get();
   auto file = templateFiles_.find(name);
   if (file == templateFiles_.end()) {
@@ -504,7 +565,7 @@ const Template* ContentLibrary::FindTemplate(std::string_view name, std::string&
     return nullptr;
   }
   auto t = std::make_unique<FileTemplate>(std::string(name), file->second, std::move(root), *this);
-  const Template* raw = t.get();
+  const FileTemplate* raw = t.get();
   templates_[std::string(name)] = std::move(t);
   return raw;
 }

@@ -37,10 +37,16 @@ class ContentLibrary final : public SceneSource {
   void AddSceneText(const std::string& name, std::string text);
   // Adds a template from JSON text under a name (tests and tools).
   bool AddTemplate(const std::string& name, std::string_view text, std::string& error);
-  // A template by name, loaded on first use; nullptr and a message for an unknown or broken one.
+  // A template by name, loaded on first use; nullptr and a message for an unknown or broken
+  // one. A template may name a base template ("template" at its root, with "overrides" and
+  // extra "components" and "children", as an instance would); a missing base or a chain of
+  // bases that leads back to itself is refused here.
   const Template* FindTemplate(std::string_view name, std::string& error);
 
  private:
+  const FileTemplate* LoadTemplate(std::string_view name, std::string& error);
+  bool CheckBases(const FileTemplate& t, std::string& error);
+
   friend class FileTemplate;
   friend class SceneBuilder;
   std::string contentDir_;

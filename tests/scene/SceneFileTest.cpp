@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
@@ -194,6 +196,121 @@ TEST_F(SceneFiles, BrokenFilesFailWithAMessageNamingFileObjectAndField) {
     EXPECT_FALSE(Load(c.text, error)) << c.what;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": got \"" << error << "\"";
     EXPECT_NE(engine.FindByPath("Survivor"), nullptr) << c.what << ": a failed load keeps the loaded scene";
+  }
+}
+
+// A template on a base (and one on that) against the same tree written out whole: the same
+// objects, children and components in the same order, the same field values and references.
+TEST_F(SceneFiles, TemplatesOnBaseTemplatesBuildWhatTheWrittenOutTreeBuilds) {
+  struct Case {
+    const char* name;
+    const char* derived;
+    const char* writtenOut;
+  };
+  const Case cases[] = {
+      {"lamp_post", R"({"template": "post", "name": "LampPost",
+          "overrides": {":Gadget.label": "lamp", "Top:position": [0, 3, 0], "Top:layer": "Hitbox"},
+          "components": [{"type": "Gadget", "fields": {"count": 2, "target": "Bulb"}}],
+          "children": [{"name": "Bulb", "position": [0, 3, 0]}]})",
+       R"({"name": "LampPost",
+          "components": [{"type": "Gadget", "fields": {"label": "lamp", "target": "Top", "partner": "."}},
+                         {"type": "Gadget", "fields": {"count": 2, "target": "Bulb"}}],
+          "children": [{"name": "Top", "position": [0, 3, 0], "layer": "Hitbox"},
+                       {"name": "Bulb", "position": [0, 3, 0]}]})"},
+      {"street_lamp", R"({"template": "lamp_post", "name": "StreetLamp",
+          "overrides": {":Gadget[1].count": 3, ":Gadget.target": "Bulb", "Bulb:scale": [2, 2, 2],
+                        "Top:rotation": [0, 90, 0]},
+          "children": [{"name": "Pole", "active": false}]})",
+       R"({"name": "StreetLamp",
+          "components": [{"type": "Gadget", "fields": {"label": "lamp", "target": "Bulb", "partner": "."}},
+                         {"type": "Gadget", "fields": {"count": 3, "target": "Bulb"}}],
+          "children": [{"name": "Top", "position": [0, 3, 0], "rotation": [0, 90, 0], "layer": "Hitbox"},
+                       {"name": "Bulb", "position": [0, 3, 0], "scale": [2, 2, 2]},
+                       {"name": "Pole", "active": false}]})"},
+  };
+  std::string error;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(library.AddTemplate(c.name, c.derived, error)) << error;
+    ASSERT_TRUE(library.AddTemplate(std::string(c.name) + "_written_out", c.writtenOut, error)) << error;
+  }
+  auto objectsOf = [&](const std::string& templateName) {
+    std::string err;
+    EXPECT_TRUE(Load(
+        R"({"objects": [{"template": ")" + templateName + R"(", "name": "Lamp", "position": [1, 0, 0]}]})",
+        err))
+        << templateName << ": " << err;
+    return engine::ToJson(engine::DumpState(engine)["objects"]);
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(objectsOf(c.name), objectsOf(std::string(c.name) + "_written_out")) << c.name;
+  // A clone made at run time is built the same way, its references into the clone.
+  engine::SceneObject* clone =
+      engine.Instantiate(*library.FindTemplate("street_lamp", error), {5, 0, 0}, engine::kIdentityRotation);
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->FindComponent<Gadget>()->target.Get(), clone->FindChild("Bulb"));
+  EXPECT_EQ(clone->FindChild("Pole")->ActiveSelf(), false);
+}
+
+struct BaseCase {
+  const char* what;
+  const char* templateText;
+  bool refusedOnLookup;  // a broken chain of bases is refused by FindTemplate, a broken override when built
+  const char* message;   // a fragment the message must hold
+};
+
+TEST_F(SceneFiles, BrokenBaseTemplatesFailWithAMessageNamingTheFiles) {
+  std::string error;
+  ASSERT_TRUE(library.AddTemplate("hen", R"({"template": "egg", "name": "Hen"})", error));
+  ASSERT_TRUE(library.AddTemplate("egg", R"({"template": "hen", "name": "Egg"})", error));
+  const BaseCase cases[] = {
+      {"missing base", R"({"template": "pots", "name": "Broken"})", true,
+       "scene Test: B: template broken: base template \"pots\": unknown template \"pots\""},
+      {"its own base", R"({"template": "broken", "name": "Broken"})", true,
+       "template broken: the base templates go round in a circle: template broken -> template broken"},
+      {"a circle of bases", R"({"template": "hen"})", true,
+       "template broken: the base templates go round in a circle: template broken -> template hen -> "
+       "template egg -> template hen"},
+      {"a base that is not a name", R"({"template": 3})", true,
+       "template broken: \"template\" must name the base template"},
+      {"override of a missing child", R"({"template": "post", "overrides": {"Roof:Gadget.count": 1}})", false,
+       "template broken: Post: override \"Roof:Gadget.count\": no child \"Roof\" in the template"},
+      {"override of a missing component", R"({"template": "post", "overrides": {"Top:Gadget.count": 1}})",
+       false, "template broken: Post: override \"Top:Gadget.count\": Post/Top has no component Gadget"},
+      {"override of a missing field", R"({"template": "post", "overrides": {":Gadget[0].colour": 1}})", false,
+       "override \":Gadget[0].colour\": Gadget has no field colour"},
+      {"override of the second of a type that has one",
+       R"({"template": "post", "overrides": {":Gadget[1].count": 1}})", false,
+       "override \":Gadget[1].count\": Post has no component Gadget"},
+      {"override of a key that is not overridable",
+       R"({"template": "post", "overrides": {"Top:name": "Roof"}})", false,
+       "template broken: Post: override \"Top:name\" is not of the form"},
+      {"transform override of the wrong shape",
+       R"({"template": "post", "overrides": {"Top:position": [0, 1]}})", false,
+       "template broken: Post/Top: \"position\" expects a list of 3 numbers"},
+      {"override value of the wrong type", R"({"template": "post", "overrides": {":Gadget.count": "two"}})",
+       false, "template broken: Post: Gadget.count: expects a whole number"},
+      {"unknown key", R"({"template": "post", "colour": [1, 0, 0]})", false,
+       "template broken: Post: \"colour\" is not a key of an object"},
+  };
+  for (const BaseCase& c : cases) {
+    ASSERT_TRUE(library.AddTemplate("broken", c.templateText, error)) << error;
+    error.clear();
+    EXPECT_FALSE(Load(R"({"objects": [{"template": "broken", "name": "B"}]})", error)) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": got \"" << error << "\"";
+    EXPECT_EQ(library.FindTemplate("broken", error) == nullptr, c.refusedOnLookup) << c.what;
+  }
+}
+
+// The content's templates stand on their bases (what they build is checked by the game's
+// tests and the state dumps of the input scripts).
+TEST_F(SceneFiles, EveryContentTemplateFindsItsBases) {
+  std::string error;
+  engine::ContentLibrary real;
+  ASSERT_TRUE(real.Open(BACKLINE_CONTENT_DIR, error)) << error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(BACKLINE_CONTENT_DIR) + "/templates")) {
+    std::string name = entry.path().stem().string();
+    EXPECT_NE(real.FindTemplate(name, error), nullptr) << name << ": " << error;
   }
 }
 
