@@ -4,7 +4,7 @@
 //
 //   engine::AudioLibrary clips;               // declared before the engine: it must outlive it
 //   engine.SetService<engine::AudioLibrary>(&clips);
-//   clips.Add(engine::synth::Gunshot("Revolver_Fire"));
+//   clips.Add(engine::synth::SoundBuilder("Shot", 0.3f).Noise(1.0f).Build());
 
 #include <map>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
-// A small synthesiser for the game's sounds, so that no binary assets are needed: layers of
-// tones and noise bursts, each shaped by an envelope, mixed into one buffer and filtered.
-// The same seed gives the same samples.
+// A small synthesiser that makes clips in code, so that no binary assets are needed: layers
+// of tones and noise bursts, each shaped by an envelope, mixed into one buffer and filtered.
+// The same seed gives the same samples. The sounds themselves are the game's.
 //
-//   AudioClipPtr shot = synth::SoundBuilder("Pistol_Fire", 0.5f)
+//   AudioClipPtr shot = synth::SoundBuilder("Shot", 0.5f)
 //                           .Noise(1.0f, {0.001f, 0.01f, 0.25f}, 0, 5000)
 //                           .Tone(synth::Wave::Sine, 160, 45, 0.8f, {0.002f, 0, 0.18f})
 //                           .Normalize()
@@ -60,15 +60,5 @@ class SoundBuilder {
   std::vector<float> samples_;
   Random random_;
 };
-
-// Ready-made sounds. `power` scales a gunshot's body (a revolver ~1.2, a submachine gun ~0.7).
-AudioClipPtr Gunshot(std::string name, float power = 1, std::uint64_t seed = 1);
-// `shots` gunshots, one every 1 / shotsPerSecond, made to loop seamlessly.
-AudioClipPtr AutoFireLoop(std::string name, float shotsPerSecond = 10, int shots = 4, std::uint64_t seed = 1);
-AudioClipPtr Click(std::string name, float hz = 3000, std::uint64_t seed = 1);
-AudioClipPtr Reload(std::string name, std::uint64_t seed = 1);
-AudioClipPtr Groan(std::string name, float hz = 85, float seconds = 1.4f, std::uint64_t seed = 1);
-AudioClipPtr Footstep(std::string name, std::uint64_t seed = 1);
-AudioClipPtr Chime(std::string name, float hz = 880);
 
 }  // namespace engine::synth

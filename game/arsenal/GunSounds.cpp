@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
+#include "game/shared/SoundPresets.h"
 
 namespace game {
 
@@ -98,7 +99,6 @@ AudioClipPtr EquipRattle(std::string name) {
 }
 
 std::vector<AudioClipPtr> MakeGunClips() {
-  namespace synth = engine::synth;
   std::vector<AudioClipPtr> clips;
   // Semi-automatic guns: three shots each, drawn at random per shot.
   struct Single {
@@ -126,14 +126,14 @@ std::vector<AudioClipPtr> MakeGunClips() {
                                   {"Minigun_", 0.8f, 25.0f}};
   for (const Automatic& a : automatics) {
     clips.push_back(Shot(std::string(a.gun) + "Fire1", a.power, 160, seed++));
-    clips.push_back(synth::AutoFireLoop(std::string(a.gun) + "Loop", a.shotsPerSecond, 4, seed++));
+    clips.push_back(sounds::AutoFireLoop(std::string(a.gun) + "Loop", a.shotsPerSecond, 4, seed++));
   }
   clips.push_back(RocketLaunch("RPG_Fire1"));
   clips.push_back(Explosion("RPG_Explosion"));
   for (int part = 1; part <= 4; ++part)
     clips.push_back(ReloadPart("Gun_Reload" + std::to_string(part), part));
   clips.push_back(EquipRattle("Gun_Equip"));
-  clips.push_back(synth::Click("Gun_Empty", 2600, 81));
+  clips.push_back(sounds::Click("Gun_Empty", 2600, 81));
   return clips;
 }
 

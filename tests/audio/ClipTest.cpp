@@ -1,8 +1,12 @@
-// Clips: WAV files in and out, the synth's determinism, and clips and groups named in scenes.
+// Clips: WAV files in and out, the synthesiser's determinism, and clips and groups named in
+// scenes. (The game's ready-made sounds are tested in tests/game_shared.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "engine/audio/Synth.h"
 #include "tests/audio/AudioFixture.h"
@@ -10,6 +14,19 @@
 namespace {
 
 using engine::AudioClipPtr;
+using engine::synth::SoundBuilder;
+using engine::synth::Wave;
+
+// A shot-like clip: a noise burst over a falling tone, filtered and normalised.
+AudioClipPtr Shot(std::string name, std::uint64_t seed = 1) {
+  return SoundBuilder(std::move(name), 0.42f, SoundBuilder::kDefaultRate, seed)
+      .Noise(0.5f, {0.0005f, 0, 0.03f})
+      .Noise(1.0f, {0.001f, 0.01f, 0.25f}, 0, 4500)
+      .Tone(Wave::Sine, 150, 45, 0.9f, {0.002f, 0, 0.18f})
+      .HighPass(30)
+      .Normalize()
+      .Build();
+}
 
 // Little-endian WAV writer for crafted files.
 std::string Wav(std::uint16_t format, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
@@ -39,7 +56,7 @@ std::string Wav(std::uint16_t format, std::uint16_t channels, std::uint32_t rate
 }
 
 TEST(Wav, RoundTripsMonoAndMixesStereoDown) {
-  AudioClipPtr shot = engine::synth::Gunshot("Shot");
+  AudioClipPtr shot = Shot("Shot");
   std::string error;
   AudioClipPtr back = engine::DecodeWav(engine::EncodeWav(*shot), "Shot", "shot.wav", error);
   ASSERT_TRUE(back) << error;
@@ -89,24 +106,15 @@ TEST(Wav, BrokenFilesAreRefusedWithTheFileAndTheFault) {
   EXPECT_EQ(error, "/nonexistent/shot.wav: cannot open the file");
 }
 
-TEST(Synth, SameSeedSameSoundAndEveryPresetIsAUsableClip) {
-  EXPECT_EQ(engine::synth::Gunshot("A", 1, 7)->Samples(), engine::synth::Gunshot("B", 1, 7)->Samples());
-  EXPECT_NE(engine::synth::Gunshot("A", 1, 7)->Samples(), engine::synth::Gunshot("A", 1, 8)->Samples());
+TEST(Synth, SameSeedSameSoundAndNormalizeSetsThePeak) {
+  EXPECT_EQ(Shot("A", 7)->Samples(), Shot("B", 7)->Samples());
+  EXPECT_NE(Shot("A", 7)->Samples(), Shot("A", 8)->Samples());
 
-  const AudioClipPtr presets[] = {
-      engine::synth::Gunshot("Gunshot"), engine::synth::AutoFireLoop("Loop", 10, 4),
-      engine::synth::Click("Click"),     engine::synth::Reload("Reload"),
-      engine::synth::Groan("Groan"),     engine::synth::Footstep("Footstep"),
-      engine::synth::Chime("Chime")};
-  for (const AudioClipPtr& clip : presets) {
-    ASSERT_TRUE(clip);
-    float peak = 0;
-    for (float s : clip->Samples()) peak = std::max(peak, std::fabs(s));
-    EXPECT_GT(peak, 0.5f) << clip->Name();
-    EXPECT_LE(peak, 0.9f + 1e-6f) << clip->Name();
-    EXPECT_GT(clip->Length(), 0.04f) << clip->Name();
-  }
-  EXPECT_FLOAT_EQ(presets[1]->Length(), 0.4f) << "four shots at ten a second";
+  const AudioClipPtr clip = Shot("Shot");
+  float peak = 0;
+  for (float s : clip->Samples()) peak = std::max(peak, std::fabs(s));
+  EXPECT_NEAR(peak, 0.9f, 1e-6f);
+  EXPECT_FLOAT_EQ(clip->Length(), static_cast<float>(clip->SampleCount()) / SoundBuilder::kDefaultRate);
 }
 
 // A load for the fixture's engine, resolving no object references.
@@ -124,9 +132,9 @@ class EngineContext final : public engine::FieldContext {
 class SceneNames : public testing_support::AudioFixture {};
 
 TEST_F(SceneNames, ClipsAndGroupsAreWrittenByNameAndUnknownNamesFailTheLoad) {
-  ASSERT_TRUE(clips.Add(engine::synth::Click("ButtonUp")));
+  ASSERT_TRUE(clips.Add(Shot("ButtonUp")));
   std::string error;
-  EXPECT_FALSE(clips.Add(engine::synth::Click("ButtonUp"), &error));
+  EXPECT_FALSE(clips.Add(Shot("ButtonUp"), &error));
   EXPECT_NE(error.find("already in the library"), std::string::npos);
 
   EngineContext ctx(&engine);
