@@ -451,121 +451,159 @@ void Renderer::OnRender(Engine& engine) {
 }
 
 void Renderer::Submit(DrawList& list) {
-  Gl& gl = *gl_;
-  const Lighting& light = list.GetLighting();
+  ClearFrame(list.GetLighting());
   int draws = 0;
+  if (list.HasCamera()) {
+    UseWorldProgram(list);
+    draws += DrawFigures(list);
+    const size_t opaqueCount = UploadInstances(list);
+    draws += DrawOpaque(list);
+    draws += DrawShadowsAndSeeThrough(list, opaqueCount);
+    draws += DrawParticles(list);
+  }
+  draws += DrawInterface(list);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  lastDraws_ = draws;
+  list.SetDrawCalls(draws);
+}
 
+void Renderer::ClearFrame(const Lighting& light) {
   glViewport(0, 0, width_, height_);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glClearColor(light.background.x, light.background.y, light.background.z, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
 
-  if (list.HasCamera()) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);  // the shapes are wound clockwise as seen from outside
-    glDisable(GL_BLEND);
+// Depth tested, back faces culled, no blending, the camera and the light set.
+void Renderer::UseWorldProgram(const DrawList& list) {
+  Gl& gl = *gl_;
+  const Lighting& light = list.GetLighting();
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // the shapes are wound clockwise as seen from outside
+  glDisable(GL_BLEND);
 
-    glUseProgram(gl.world);
-    glUniformMatrix4fv(gl.wViewProjection, 1, GL_FALSE, &list.viewProjection[0][0]);
-    glUniform3fv(gl.wTowardsSun, 1, &light.towardsSun.x);
-    glUniform3fv(gl.wSunColor, 1, &light.sunColor.x);
-    glUniform3fv(gl.wSky, 1, &light.skyColor.x);
-    glUniform3fv(gl.wGround, 1, &light.groundColor.x);
-    glUniform3fv(gl.wFogColor, 1, &light.fogColor.x);
-    glUniform2f(gl.wFog, light.fogStart, light.fogEnd);
-    glUniform3fv(gl.wCamera, 1, &list.cameraPosition.x);
-    // The figures first: they stand in front of the ground and the walls, whose hidden
-    // pixels the depth test then skips.
-    if (!list.Figures().indices.empty()) {
-      gl.DrawBatch(list.Figures());
-      ++draws;
-    }
-    glBindVertexArray(gl.worldVao);
+  glUseProgram(gl.world);
+  glUniformMatrix4fv(gl.wViewProjection, 1, GL_FALSE, &list.viewProjection[0][0]);
+  glUniform3fv(gl.wTowardsSun, 1, &light.towardsSun.x);
+  glUniform3fv(gl.wSunColor, 1, &light.sunColor.x);
+  glUniform3fv(gl.wSky, 1, &light.skyColor.x);
+  glUniform3fv(gl.wGround, 1, &light.groundColor.x);
+  glUniform3fv(gl.wFogColor, 1, &light.fogColor.x);
+  glUniform2f(gl.wFog, light.fogStart, light.fogEnd);
+  glUniform3fv(gl.wCamera, 1, &list.cameraPosition.x);
+}
 
-    // Opaque instances, all in one upload, one call per shape.
-    gl.staging.clear();
-    for (const auto& batch : list.Opaque()) gl.staging.insert(gl.staging.end(), batch.begin(), batch.end());
-    const size_t opaqueCount = gl.staging.size();
-    for (const SeeThroughInstance& s : list.SeeThrough()) gl.staging.push_back(s.instance);
-    gl.instances.Upload(GL_ARRAY_BUFFER, gl.staging.data(), gl.staging.size() * sizeof(ShapeInstance));
-    size_t first = 0;
-    for (int shape = 0; shape < kShapeCount; ++shape) {
-      const size_t n = list.Opaque()[static_cast<size_t>(shape)].size();
-      if (n == 0) continue;
-      const ShapeRange& range = gl.shapes[static_cast<size_t>(shape)];
-      gl.PointInstances(first);
-      DrawShape(range, n);
-      ++draws;
-      first += n;
-    }
+// The figures first: they stand in front of the ground and the walls, whose hidden pixels
+// the depth test then skips.
+int Renderer::DrawFigures(const DrawList& list) {
+  if (list.Figures().indices.empty()) return 0;
+  gl_->DrawBatch(list.Figures());
+  return 1;
+}
 
-    // Shadows on the ground, then see-through instances back to front, in runs of one shape.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    if (!list.Shadows().indices.empty()) {
-      gl.DrawBatch(list.Shadows());
-      ++draws;
-    }
-    if (!list.SeeThrough().empty()) {
-      glBindVertexArray(gl.worldVao);
-      const auto& see = list.SeeThrough();
-      size_t i = 0;
-      while (i < see.size()) {
-        size_t j = i + 1;
-        while (j < see.size() && see[j].shape == see[i].shape) ++j;
-        const ShapeRange& range = gl.shapes[static_cast<size_t>(see[i].shape)];
-        gl.PointInstances(opaqueCount + i);
-        DrawShape(range, j - i);
-        ++draws;
-        i = j;
-      }
-    }
+// The opaque instances, then the see-through ones, all in one upload; the number of opaque ones.
+size_t Renderer::UploadInstances(const DrawList& list) {
+  Gl& gl = *gl_;
+  glBindVertexArray(gl.worldVao);
+  gl.staging.clear();
+  for (const auto& batch : list.Opaque()) gl.staging.insert(gl.staging.end(), batch.begin(), batch.end());
+  const size_t opaqueCount = gl.staging.size();
+  for (const SeeThroughInstance& s : list.SeeThrough()) gl.staging.push_back(s.instance);
+  gl.instances.Upload(GL_ARRAY_BUFFER, gl.staging.data(), gl.staging.size() * sizeof(ShapeInstance));
+  return opaqueCount;
+}
 
-    if (!list.Particles().empty()) {
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-      glDisable(GL_CULL_FACE);
-      glUseProgram(gl.particles);
-      glUniformMatrix4fv(gl.pViewProjection, 1, GL_FALSE, &list.viewProjection[0][0]);
-      glUniform3fv(gl.pRight, 1, &list.cameraRight.x);
-      glUniform3fv(gl.pUp, 1, &list.cameraUp.x);
-      glUniform3fv(gl.pCamera, 1, &list.cameraPosition.x);
-      glUniform3fv(gl.pFogColor, 1, &light.fogColor.x);
-      glUniform2f(gl.pFog, light.fogStart, light.fogEnd);
-      glBindVertexArray(gl.particleVao);
-      gl.particleInstances.Upload(GL_ARRAY_BUFFER, list.Particles().data(),
-                                  list.Particles().size() * sizeof(ParticleInstance));
-      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.Particles().size()));
-      ++draws;
-    }
+// One call per shape.
+int Renderer::DrawOpaque(const DrawList& list) {
+  Gl& gl = *gl_;
+  int draws = 0;
+  size_t first = 0;
+  for (int shape = 0; shape < kShapeCount; ++shape) {
+    const size_t n = list.Opaque()[static_cast<size_t>(shape)].size();
+    if (n == 0) continue;
+    const ShapeRange& range = gl.shapes[static_cast<size_t>(shape)];
+    gl.PointInstances(first);
+    DrawShape(range, n);
+    ++draws;
+    first += n;
   }
+  return draws;
+}
 
-  if (!list.Ui().empty()) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(gl.ui);
-    glUniform2f(gl.uScreen, static_cast<float>(width_), static_cast<float>(height_));
-    glUniform1i(gl.uAtlas, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, gl.atlas);
-    glBindVertexArray(gl.uiVao);
-    gl.uiVertices.Upload(GL_ARRAY_BUFFER, list.Ui().data(), list.Ui().size() * sizeof(UiVertex));
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(list.Ui().size()));
+// Shadows on the ground, then see-through instances back to front, in runs of one shape.
+int Renderer::DrawShadowsAndSeeThrough(const DrawList& list, size_t opaqueCount) {
+  Gl& gl = *gl_;
+  int draws = 0;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  if (!list.Shadows().indices.empty()) {
+    gl.DrawBatch(list.Shadows());
     ++draws;
   }
-  glBindVertexArray(0);
-  glDepthMask(GL_TRUE);
-  lastDraws_ = draws;
-  list.SetDrawCalls(draws);
+  if (!list.SeeThrough().empty()) {
+    glBindVertexArray(gl.worldVao);
+    const auto& see = list.SeeThrough();
+    size_t i = 0;
+    while (i < see.size()) {
+      size_t j = i + 1;
+      while (j < see.size() && see[j].shape == see[i].shape) ++j;
+      const ShapeRange& range = gl.shapes[static_cast<size_t>(see[i].shape)];
+      gl.PointInstances(opaqueCount + i);
+      DrawShape(range, j - i);
+      ++draws;
+      i = j;
+    }
+  }
+  return draws;
+}
+
+// Camera-facing quads, blended, in one instanced call.
+int Renderer::DrawParticles(const DrawList& list) {
+  if (list.Particles().empty()) return 0;
+  Gl& gl = *gl_;
+  const Lighting& light = list.GetLighting();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(gl.particles);
+  glUniformMatrix4fv(gl.pViewProjection, 1, GL_FALSE, &list.viewProjection[0][0]);
+  glUniform3fv(gl.pRight, 1, &list.cameraRight.x);
+  glUniform3fv(gl.pUp, 1, &list.cameraUp.x);
+  glUniform3fv(gl.pCamera, 1, &list.cameraPosition.x);
+  glUniform3fv(gl.pFogColor, 1, &light.fogColor.x);
+  glUniform2f(gl.pFog, light.fogStart, light.fogEnd);
+  glBindVertexArray(gl.particleVao);
+  gl.particleInstances.Upload(GL_ARRAY_BUFFER, list.Particles().data(),
+                              list.Particles().size() * sizeof(ParticleInstance));
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.Particles().size()));
+  return 1;
+}
+
+// The interface canvases over everything, from the atlas, in one call.
+int Renderer::DrawInterface(const DrawList& list) {
+  if (list.Ui().empty()) return 0;
+  Gl& gl = *gl_;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(gl.ui);
+  glUniform2f(gl.uScreen, static_cast<float>(width_), static_cast<float>(height_));
+  glUniform1i(gl.uAtlas, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, gl.atlas);
+  glBindVertexArray(gl.uiVao);
+  gl.uiVertices.Upload(GL_ARRAY_BUFFER, list.Ui().data(), list.Ui().size() * sizeof(UiVertex));
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(list.Ui().size()));
+  return 1;
 }
 
 }  // namespace engine

@@ -60,6 +60,15 @@ class Renderer final : public System {
  private:
   struct Gl;
   void Submit(DrawList& list);
+  // The steps of Submit, in order; the drawing ones give the number of draw calls made.
+  void ClearFrame(const Lighting& light);
+  void UseWorldProgram(const DrawList& list);
+  int DrawFigures(const DrawList& list);
+  size_t UploadInstances(const DrawList& list);
+  int DrawOpaque(const DrawList& list);
+  int DrawShadowsAndSeeThrough(const DrawList& list, size_t opaqueCount);
+  int DrawParticles(const DrawList& list);
+  int DrawInterface(const DrawList& list);
   void LoadSprites(Engine& engine);
   void UploadAtlas();
   std::unique_ptr<Gl> gl_;
