@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FlagTable.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/TouchInput.h"
@@ -44,133 +45,170 @@ bool ParseWhole(const std::string& flag, const std::string& text, long long& out
   return true;
 }
 
+// The runner's flags are read into the options, with a note of which of the two lengths
+// was given.
+struct Reading {
+  Options& o;
+  bool sawFrames = false;
+  bool sawSeconds = false;
+};
+
+using Row = engine::Flag<Reading>;
+
+const Row kRunnerFlags[] = {
+    {"--headless", "", "run without a window, at a fixed time step, and print a report",
+     [](Reading& r, const std::string&, std::string&) {
+       r.o.headless = true;
+       return true;
+     }},
+    {"--scene", "NAME", "the scene to load (see content/scenes/scenes.json)",
+     [](Reading& r, const std::string& v, std::string&) {
+       r.o.scene = v;
+       return true;
+     }},
+    {"--seed", "N", "seed of the engine's random generator (default 1)",
+     [](Reading& r, const std::string& v, std::string& error) {
+       long long seed = 0;
+       if (!ParseWhole("--seed", v, seed, error)) return false;
+       if (seed < 0) {
+         error = "--seed: must not be negative";
+         return false;
+       }
+       r.o.seed = static_cast<std::uint64_t>(seed);
+       return true;
+     }},
+    {"--frames", "N", "run N frames",
+     [](Reading& r, const std::string& v, std::string& error) {
+       if (!ParseWhole("--frames", v, r.o.frames, error)) return false;
+       if (r.o.frames < 0) {
+         error = "--frames: must not be negative";
+         return false;
+       }
+       r.sawFrames = true;
+       return true;
+     }},
+    {"--seconds", "T", "run T seconds of frames (default 10)",
+     [](Reading& r, const std::string& v, std::string& error) {
+       if (!ParseNumber("--seconds", v, r.o.seconds, error)) return false;
+       if (r.o.seconds < 0) {
+         error = "--seconds: must not be negative";
+         return false;
+       }
+       r.sawSeconds = true;
+       return true;
+     }},
+    {"--dt", "S", "the fixed frame step in seconds (default 1/60)",
+     [](Reading& r, const std::string& v, std::string& error) {
+       if (!ParseNumber("--dt", v, r.o.dt, error)) return false;
+       if (r.o.dt <= 0 || r.o.dt > 1) {
+         error = "--dt: must be above 0 and at most 1 second";
+         return false;
+       }
+       return true;
+     }},
+    {"--prefs", "PATH", "the preference store file (default $XDG_DATA_HOME/backline/prefs.db)",
+     [](Reading& r, const std::string& v, std::string&) {
+       r.o.prefsPath = v;
+       return true;
+     }},
+    {"--log", "FILE", "also write the log to FILE",
+     [](Reading& r, const std::string& v, std::string&) {
+       r.o.logPath = v;
+       return true;
+     }},
+    {"--set", "'Object/Path:Component.field=value'",
+     "override a field before the scene's creation steps (repeatable);\n"
+     "the value is JSON, or plain text for strings and value names",
+     [](Reading& r, const std::string& v, std::string&) {
+       r.o.sets.push_back(v);
+       return true;
+     }},
+    {"--dump", "FILE", "write the state of the loaded scene as JSON at the end",
+     [](Reading& r, const std::string& v, std::string&) {
+       r.o.dumpPath = v;
+       return true;
+     }},
+    {"--content", "DIR", "the content folder (default: the one in the source tree)",
+     [](Reading& r, const std::string& v, std::string&) {
+       r.o.contentDir = v;
+       return true;
+     }},
+    {"--input", "FILE", "play an input script (timed touches, taps, swipes, presses of UI objects)",
+     [](Reading& r, const std::string& v, std::string&) {
+       r.o.inputPath = v;
+       return true;
+     }},
+    {"--system-language", "TAG", "the device language the localization starts from (\"fr\", \"de_DE\")",
+     [](Reading& r, const std::string& v, std::string& error) {
+       engine::LocalizationConfig l10n;
+       if (!engine::ParseSystemLanguage(v, l10n, error)) return false;
+       r.o.host.systemLanguage = l10n.systemLanguage;
+       r.o.host.readLanguageEnvironment = false;
+       return true;
+     }},
+    {"--ads-config", "FILE", "the ad service's game ids and placements (default content/services/ads.json)",
+     [](Reading& r, const std::string& v, std::string&) {
+       r.o.host.adsConfigPath = v;
+       return true;
+     }},
+    {"--ad-game-id", "PLATFORM=ID", "replace a platform's ad game id",
+     [](Reading& r, const std::string& v, std::string& error) {
+       if (v.find('=') == std::string::npos) {
+         error = "--ad-game-id: expects PLATFORM=ID";
+         return false;
+       }
+       r.o.adGameIds.push_back(v);
+       return true;
+     }},
+    {"--ad-ready-delay", "S|never", "seconds until test videos are ready, or never",
+     [](Reading& r, const std::string& v, std::string& error) {
+       return engine::ParseAdReadyDelay(v, r.o.host.adScript, error);
+     }},
+    {"--ad-result", "finished|skipped|failed", "how shown test videos end",
+     [](Reading& r, const std::string& v, std::string& error) {
+       return engine::ParseAdResult(v, r.o.host.adScript, error);
+     }},
+    {"--ad-error", "MSG", "every video show fails at once with this message",
+     [](Reading& r, const std::string& v, std::string& error) {
+       return engine::ParseAdError(v, r.o.host.adScript, error);
+     }},
+    {"--games-config", "FILE", "the game service's identifiers (default content/services/games.json)",
+     [](Reading& r, const std::string& v, std::string&) {
+       r.o.host.gamesConfigPath = v;
+       return true;
+     }},
+    {"--games-store", "FILE", "where scores and achievements are kept (default: beside the preferences)",
+     [](Reading& r, const std::string& v, std::string&) {
+       r.o.host.gamesStorePath = v;
+       return true;
+     }},
+    {"--sign-in", "accept|decline|fail|wait", "how the sign-in prompt is answered",
+     [](Reading& r, const std::string& v, std::string& error) {
+       return engine::ParseSignInAnswer(v, r.o.host.signInAnswer, error);
+     }},
+    {"--quiet", "", "print the report only",
+     [](Reading& r, const std::string&, std::string&) {
+       r.o.quiet = true;
+       return true;
+     }},
+    {"--help", "", "this text",
+     [](Reading& r, const std::string&, std::string&) {
+       r.o.help = true;
+       return true;
+     },
+     "-h"},
+};
+
 }  // namespace
 
 std::string Usage() {
-  return "usage: backline [--headless] [options]\n"
-         "\n"
-         "  --headless            run without a window, at a fixed time step, and print a report\n"
-         "  --scene NAME          the scene to load (see content/scenes/scenes.json)\n"
-         "  --seed N              seed of the engine's random generator (default 1)\n"
-         "  --frames N            run N frames\n"
-         "  --seconds T           run T seconds of frames (default 10)\n"
-         "  --dt S                the fixed frame step in seconds (default 1/60)\n"
-         "  --prefs PATH          the preference store file (default $XDG_DATA_HOME/backline/prefs.db)\n"
-         "  --log FILE            also write the log to FILE\n"
-         "  --set 'Object/Path:Component.field=value'\n"
-         "                        override a field before the scene's creation steps (repeatable);\n"
-         "                        the value is JSON, or plain text for strings and value names\n"
-         "  --dump FILE           write the state of the loaded scene as JSON at the end\n"
-         "  --content DIR         the content folder (default: the one in the source tree)\n"
-         "  --input FILE          play an input script (timed touches, taps, swipes, presses of UI objects)\n"
-         "  --system-language TAG the device language the localization starts from (\"fr\", \"de_DE\")\n"
-         "  --ads-config FILE     the ad service's game ids and placements (default content/services/ads.json)\n"
-         "  --ad-game-id PLATFORM=ID  replace a platform's ad game id\n"
-         "  --ad-ready-delay S|never  seconds until test videos are ready, or never\n"
-         "  --ad-result finished|skipped|failed  how shown test videos end\n"
-         "  --ad-error MSG        every video show fails at once with this message\n"
-         "  --games-config FILE   the game service's identifiers (default content/services/games.json)\n"
-         "  --games-store FILE    where scores and achievements are kept (default: beside the preferences)\n"
-         "  --sign-in accept|decline|fail|wait  how the sign-in prompt is answered\n"
-         "  --quiet               print the report only\n"
-         "  --help                this text\n";
+  return "usage: backline [--headless] [options]\n\n" + engine::FlagHelp<Reading>(kRunnerFlags);
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
-  bool sawFrames = false, sawSeconds = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string flag = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0) {
-        error = flag + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (flag == "--help" || flag == "-h") {
-      o.help = true;
-    } else if (flag == "--headless") {
-      o.headless = true;
-    } else if (flag == "--quiet") {
-      o.quiet = true;
-    } else if (flag == "--scene") {
-      if (!value(o.scene)) return false;
-    } else if (flag == "--seed") {
-      long long seed = 0;
-      if (!value(v) || !ParseWhole(flag, v, seed, error)) return false;
-      if (seed < 0) {
-        error = "--seed: must not be negative";
-        return false;
-      }
-      o.seed = static_cast<std::uint64_t>(seed);
-    } else if (flag == "--frames") {
-      if (!value(v) || !ParseWhole(flag, v, o.frames, error)) return false;
-      if (o.frames < 0) {
-        error = "--frames: must not be negative";
-        return false;
-      }
-      sawFrames = true;
-    } else if (flag == "--seconds") {
-      if (!value(v) || !ParseNumber(flag, v, o.seconds, error)) return false;
-      if (o.seconds < 0) {
-        error = "--seconds: must not be negative";
-        return false;
-      }
-      sawSeconds = true;
-    } else if (flag == "--dt") {
-      if (!value(v) || !ParseNumber(flag, v, o.dt, error)) return false;
-      if (o.dt <= 0 || o.dt > 1) {
-        error = "--dt: must be above 0 and at most 1 second";
-        return false;
-      }
-    } else if (flag == "--prefs") {
-      if (!value(o.prefsPath)) return false;
-    } else if (flag == "--log") {
-      if (!value(o.logPath)) return false;
-    } else if (flag == "--dump") {
-      if (!value(o.dumpPath)) return false;
-    } else if (flag == "--content") {
-      if (!value(o.contentDir)) return false;
-    } else if (flag == "--set") {
-      if (!value(v)) return false;
-      o.sets.push_back(v);
-    } else if (flag == "--input") {
-      if (!value(o.inputPath)) return false;
-    } else if (flag == "--system-language") {
-      if (!value(v)) return false;
-      engine::LocalizationConfig l10n;
-      if (!engine::ParseSystemLanguage(v, l10n, error)) return false;
-      o.host.systemLanguage = l10n.systemLanguage;
-      o.host.readLanguageEnvironment = false;
-    } else if (flag == "--ads-config") {
-      if (!value(o.host.adsConfigPath)) return false;
-    } else if (flag == "--ad-game-id") {
-      if (!value(v)) return false;
-      if (v.find('=') == std::string::npos) {
-        error = "--ad-game-id: expects PLATFORM=ID";
-        return false;
-      }
-      o.adGameIds.push_back(v);
-    } else if (flag == "--ad-ready-delay") {
-      if (!value(v) || !engine::ParseAdReadyDelay(v, o.host.adScript, error)) return false;
-    } else if (flag == "--ad-result") {
-      if (!value(v) || !engine::ParseAdResult(v, o.host.adScript, error)) return false;
-    } else if (flag == "--ad-error") {
-      if (!value(v) || !engine::ParseAdError(v, o.host.adScript, error)) return false;
-    } else if (flag == "--games-config") {
-      if (!value(o.host.gamesConfigPath)) return false;
-    } else if (flag == "--games-store") {
-      if (!value(o.host.gamesStorePath)) return false;
-    } else if (flag == "--sign-in") {
-      if (!value(v) || !engine::ParseSignInAnswer(v, o.host.signInAnswer, error)) return false;
-    } else {
-      error = "unknown flag \"" + flag + "\"";
-      return false;
-    }
-  }
-  if (sawFrames && sawSeconds) {
+  Reading reading{o};
+  if (!engine::ReadFlags<Reading>(argc, argv, kRunnerFlags, reading, error)) return false;
+  if (reading.sawFrames && reading.sawSeconds) {
     error = "--frames and --seconds cannot be given together";
     return false;
   }

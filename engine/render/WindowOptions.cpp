@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "engine/core/FlagTable.h"
+
 namespace engine {
 
 namespace {
@@ -28,73 +30,69 @@ bool ParseSize(std::string_view text, int& width, int& height) {
   return true;
 }
 
+using Row = Flag<WindowOptions>;
+
+const Row kWindowFlags[] = {
+    {"--windowed", "WxH", "play in a window of that size (default 1280x720)",
+     [](WindowOptions& o, const std::string& v, std::string& error) {
+       if (!ParseSize(v, o.width, o.height)) {
+         error = "--windowed: \"" + v + "\" is not a size like 1280x720 (64 to 16384 pixels a side)";
+         return false;
+       }
+       o.fullscreen = false;
+       return true;
+     }},
+    {"--fullscreen", "", "play full screen (F11 toggles)",
+     [](WindowOptions& o, const std::string&, std::string&) {
+       o.fullscreen = true;
+       return true;
+     }},
+    {"--vsync", "on|off", "wait for the display's refresh (default on)",
+     [](WindowOptions& o, const std::string& v, std::string& error) {
+       if (v != "on" && v != "off") {
+         error = "--vsync: \"" + v + "\" is neither on nor off";
+         return false;
+       }
+       o.vsync = v == "on";
+       return true;
+     }},
+    {"--fps", "N", "hold N frames per second (with --vsync off)",
+     [](WindowOptions& o, const std::string& v, std::string& error) {
+       long long fps = 0;
+       if (!ParseInt(v, fps) || fps < 0 || fps > 1000) {
+         error = "--fps: \"" + v + "\" is not a whole number from 0 to 1000";
+         return false;
+       }
+       o.fps = static_cast<int>(fps);
+       return true;
+     }},
+    {"--screenshot", "FILE", "render --frames frames (default 60), write the last as a PNG, quit",
+     [](WindowOptions& o, const std::string& v, std::string&) {
+       o.screenshotPath = v;
+       return true;
+     }},
+    {"--gles", "", "draw through OpenGL ES 3.0, as on a phone",
+     [](WindowOptions& o, const std::string&, std::string&) {
+       o.gles = true;
+       return true;
+     }},
+    {"--stats", "", "show the frame statistics from the start (F3 toggles them)",
+     [](WindowOptions& o, const std::string&, std::string&) {
+       o.stats = true;
+       return true;
+     }},
+};
+
 }  // namespace
 
 std::string WindowUsage() {
-  return "  --windowed WxH        play in a window of that size (default 1280x720)\n"
-         "  --fullscreen          play full screen (F11 toggles)\n"
-         "  --vsync on|off        wait for the display's refresh (default on)\n"
-         "  --fps N               hold N frames per second (with --vsync off)\n"
-         "  --screenshot FILE     render --frames frames (default 60), write the last as a PNG, quit\n"
-         "  --gles                draw through OpenGL ES 3.0, as on a phone\n"
-         "  --stats               show the frame statistics from the start (F3 toggles them)\n";
+  return FlagHelp<WindowOptions>(kWindowFlags);
 }
 
 bool TakeWindowFlags(int& argc, char** argv, WindowOptions& o, std::string& error) {
-  if (argc < 1) return true;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc || std::string_view(argv[i + 1]).rfind("--", 0) == 0) {
-        error = flag + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (flag == "--windowed") {
-      if (!value(v)) return false;
-      if (!ParseSize(v, o.width, o.height)) {
-        error = "--windowed: \"" + v + "\" is not a size like 1280x720 (64 to 16384 pixels a side)";
-        return false;
-      }
-      o.fullscreen = false;
-    } else if (flag == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (flag == "--vsync") {
-      if (!value(v)) return false;
-      if (v == "on") {
-        o.vsync = true;
-      } else if (v == "off") {
-        o.vsync = false;
-      } else {
-        error = "--vsync: \"" + v + "\" is neither on nor off";
-        return false;
-      }
-    } else if (flag == "--fps") {
-      long long fps = 0;
-      if (!value(v)) return false;
-      if (!ParseInt(v, fps) || fps < 0 || fps > 1000) {
-        error = "--fps: \"" + v + "\" is not a whole number from 0 to 1000";
-        return false;
-      }
-      o.fps = static_cast<int>(fps);
-    } else if (flag == "--gles") {
-      o.gles = true;
-    } else if (flag == "--stats") {
-      o.stats = true;
-    } else if (flag == "--screenshot") {
-      if (!value(o.screenshotPath)) return false;
-    } else {
-      argv[kept++] = argv[i];
-      continue;
-    }
-    o.windowFlagsSeen = true;
-  }
-  argc = kept;
-  argv[argc] = nullptr;
+  const int given = argc;
+  if (!TakeFlags<WindowOptions>(argc, argv, kWindowFlags, o, error)) return false;
+  if (argc < given) o.windowFlagsSeen = true;
   return true;
 }
 

@@ -1,16 +1,9 @@
 #pragma once
-// The window's command-line flags, taken out of argv before the rest of the command line
-// is read, so the runner never sees them:
-//
-//   --windowed WxH      a window of that size (the default is 1280x720)
-//   --fullscreen        the desktop's resolution, borderless
-//   --vsync on|off      wait for the display's refresh (default on)
-//   --fps N             the frame rate to hold when vsync is off (1..1000; 0: as fast as it goes)
-//   --screenshot FILE   render the frames, write the last one as a PNG and quit
-//   --gles              an OpenGL ES 3.0 context, as on a phone (where the driver offers one)
-//   --stats             the frame statistics line from the start (F3 toggles it)
-//
-// The number of frames comes from the runner's --frames.
+// The window's command-line flags (--windowed WxH, --fullscreen, --vsync on|off, --fps N,
+// --screenshot FILE, --gles, --stats), taken out of argv before the rest of the command line
+// is read, so the runner never sees them. Each is described once, in the flag table of
+// WindowOptions.cpp, which also gives their help lines and messages. The number of frames
+// comes from the runner's --frames.
 
 #include <string>
 
