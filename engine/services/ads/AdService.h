@@ -47,6 +47,29 @@ struct LocalVideoTimings {
   float reloadSeconds = 2;          // from the end of a video to its placement being ready again
 };
 
+// The test video a test-mode service has on screen, for whatever shows it to a player.
+struct AdVideo {
+  std::string placement;
+  float elapsed = 0;         // seconds of unscaled time since it started
+  float length = 0;          // how long it plays
+  float skippableAfter = 0;  // it may be closed early (skipped) from then on
+  float Remaining() const { return length > elapsed ? length - elapsed : 0; }
+  bool PlayedOut() const { return elapsed + 1e-4f >= length; }
+  bool Skippable() const { return elapsed + 1e-4f >= skippableAfter; }
+};
+
+// Shows the test videos of a test-mode service to a player (a real video SDK shows its own
+// and takes no presenter). Told in OnFrameBegin, with the notifications: a video started
+// (before the listeners hear OnDidStart) and one that was playing ended (before they hear
+// OnDidFinish). While a presenter is attached and no outcome is scripted, a video that has
+// played its length stays on screen until the player closes it (AdService::Close).
+class AdPresenter {
+ public:
+  virtual ~AdPresenter() = default;
+  virtual void OnVideoShown(const AdVideo& /*video*/) {}
+  virtual void OnVideoEnded(const std::string& /*placementId*/, AdResult /*result*/) {}
+};
+
 struct AdsConfig {
   std::vector<AdPlatform> platforms;
   LocalVideoTimings local;
@@ -76,6 +99,17 @@ class AdService {
   virtual void RemoveListener(AdListener& listener) = 0;
   // The platforms' game ids and placement names.
   virtual const AdsConfig& Config() const = 0;
+
+  // The presentation of test videos; a service whose videos show themselves keeps these
+  // defaults. The test video on screen, or nothing.
+  virtual const AdVideo* NowPlaying() const { return nullptr; }
+  // The player closes the test video: it ends Finished once it has played its length, Skipped
+  // before that once it may be skipped; false, and nothing happens, otherwise.
+  virtual bool Close() { return false; }
+  // One presenter at a time; attaching another replaces it, detaching one that is not
+  // attached changes nothing.
+  virtual void AttachPresenter(AdPresenter& /*presenter*/) {}
+  virtual void DetachPresenter(AdPresenter& /*presenter*/) {}
 };
 
 }  // namespace engine

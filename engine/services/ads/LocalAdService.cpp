@@ -111,7 +111,7 @@ void LocalAdService::Initialize(const std::string& gameId, bool testMode) {
     std::string message = gameId.empty() ? "ads: initialisation needs a game id"
                                          : "ads: no configured platform has this game id";
     Log::Main().Error(message);
-    pending_.push_back({Notice::Kind::Error, {}, message, AdResult::Failed, nullptr});
+    pending_.push_back({Notice::Kind::Error, {}, message, AdResult::Failed, nullptr, false, {}});
     return;
   }
   platform_ = platform;
@@ -138,8 +138,8 @@ bool LocalAdService::IsReady() const {
 }
 
 void LocalAdService::FailShow(const std::string& placement, const std::string& message) {
-  pending_.push_back({Notice::Kind::Error, {}, message, AdResult::Failed, nullptr});
-  pending_.push_back({Notice::Kind::Finish, placement, {}, AdResult::Failed, nullptr});
+  pending_.push_back({Notice::Kind::Error, {}, message, AdResult::Failed, nullptr, false, {}});
+  pending_.push_back({Notice::Kind::Finish, placement, {}, AdResult::Failed, nullptr, false, {}});
 }
 
 void LocalAdService::Show(const std::string& placementId) {
@@ -156,7 +156,16 @@ void LocalAdService::Show(const std::string& placementId) {
   video_.elapsed = 0;
   video_.length = config_.local.videoSeconds;
   video_.skippableAfter = std::min(config_.local.skippableAfterSeconds, video_.length);
-  pending_.push_back({Notice::Kind::Start, placementId, {}, AdResult::Failed, nullptr});
+  pending_.push_back({Notice::Kind::Start, placementId, {}, AdResult::Failed, nullptr, true, video_});
+}
+
+bool LocalAdService::Close() {
+  if (!playing_) return false;
+  if (video_.PlayedOut()) {
+    Finish(AdResult::Finished);
+    return true;
+  }
+  return Skip();
 }
 
 bool LocalAdService::Skip() {
@@ -168,9 +177,14 @@ bool LocalAdService::Skip() {
 void LocalAdService::Finish(AdResult result) {
   playing_ = false;
   if (result == AdResult::Failed)
-    pending_.push_back(
-        {Notice::Kind::Error, {}, "ads: the test video failed to play", AdResult::Failed, nullptr});
-  pending_.push_back({Notice::Kind::Finish, video_.placement, {}, result, nullptr});
+    pending_.push_back({Notice::Kind::Error,
+                        {},
+                        "ads: the test video failed to play",
+                        AdResult::Failed,
+                        nullptr,
+                        false,
+                        {}});
+  pending_.push_back({Notice::Kind::Finish, video_.placement, {}, result, nullptr, true, {}});
   if (Placement* p = Find(video_.placement)) Load(*p, config_.local.reloadSeconds);
 }
 
@@ -178,7 +192,7 @@ void LocalAdService::AddListener(AdListener& listener) {
   if (Listening(&listener)) return;
   listeners_.push_back(&listener);
   for (const Placement& p : placements_)
-    if (p.ready) pending_.push_back({Notice::Kind::Ready, p.id, {}, AdResult::Failed, &listener});
+    if (p.ready) pending_.push_back({Notice::Kind::Ready, p.id, {}, AdResult::Failed, &listener, false, {}});
 }
 
 void LocalAdService::RemoveListener(AdListener& listener) {
@@ -195,7 +209,7 @@ void LocalAdService::OnFrameBegin(Engine& engine) {
     if (!p.loading || clock_ + kEpsilon < p.readyAt) continue;
     p.loading = false;
     p.ready = true;
-    pending_.push_back({Notice::Kind::Ready, p.id, {}, AdResult::Failed, nullptr});
+    pending_.push_back({Notice::Kind::Ready, p.id, {}, AdResult::Failed, nullptr, false, {}});
   }
   if (playing_) {
     video_.elapsed += engine.GetTime().unscaledDeltaTime;
@@ -203,8 +217,14 @@ void LocalAdService::OnFrameBegin(Engine& engine) {
       Finish(AdResult::Skipped);
     else if (script_.outcome == AdScript::Outcome::Failed && video_.elapsed + kEpsilon >= video_.length / 2)
       Finish(AdResult::Failed);
-    else if (video_.elapsed + kEpsilon >= video_.length)
-      Finish(AdResult::Finished);
+    else if (video_.elapsed + kEpsilon >= video_.length) {
+      // With a presenter and no scripted outcome the player closes it (Close); meanwhile the
+      // countdown stays at 0.
+      if (WaitsForClose())
+        video_.elapsed = video_.length;
+      else
+        Finish(AdResult::Finished);
+    }
   }
   Deliver();
 }
@@ -215,6 +235,10 @@ void LocalAdService::Deliver() {
   // a listener removed by an earlier handler hears nothing more.
   delivering_.swap(pending_);
   for (const Notice& n : delivering_) {
+    if (presenter_ != nullptr && n.played) {
+      if (n.kind == Notice::Kind::Start) presenter_->OnVideoShown(n.video);
+      if (n.kind == Notice::Kind::Finish) presenter_->OnVideoEnded(n.placement, n.result);
+    }
     snapshot_.clear();
     if (n.only != nullptr) {
       if (IsReady(n.placement)) snapshot_.push_back(n.only);  // unless it was shown meanwhile

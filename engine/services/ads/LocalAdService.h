@@ -12,8 +12,11 @@
 //   playing, a forced error): OnDidError(message), then OnDidFinish(placement, Failed)
 //
 // Notifications queued by calls and by the clock are delivered in OnFrameBegin, in the order
-// they arose. The window draws NowPlaying() full screen with its countdown and, once CanSkip(),
-// a skip control that calls Skip(). Headless, an AdScript decides the outcome.
+// they arose. A presenter (AttachPresenter; the game's test-video screen) shows NowPlaying()
+// with its countdown and a close control that calls Close(): while one is attached and no
+// outcome is scripted, a video that has played its length waits for the player to close it.
+// A scripted outcome (AdScript, the runner's --ad-result) ends videos by itself, as does a
+// service with no presenter (Finished at the end).
 //
 // Install (before the Engine, so it outlives the components that listen):
 //   LocalAdService ads(config, script);  Engine engine;
@@ -33,10 +36,12 @@ namespace engine {
 // Headless scripting of the test videos (runner flags --ad-ready-delay, --ad-result, --ad-error).
 struct AdScript {
   enum class Outcome { Finished, Skipped, Failed };
-  std::optional<float> readySeconds;    // replaces the configured delay
-  bool neverReady = false;              // placements never become ready
-  Outcome outcome = Outcome::Finished;  // Skipped: skipped as soon as it may be; Failed: fails half-way
-  std::string showError;                // when set, every show fails at once with this message
+  std::optional<float> readySeconds;  // replaces the configured delay
+  bool neverReady = false;            // placements never become ready
+  // Finished: plays to the end; Skipped: skipped as soon as it may be; Failed: fails half-way.
+  // Not scripted: the player closes it when a presenter shows it, else it plays to the end.
+  std::optional<Outcome> outcome;
+  std::string showError;  // when set, every show fails at once with this message
 };
 
 // One function per runner flag; false with a message naming the flag and the bad value.
@@ -61,18 +66,21 @@ class LocalAdService : public System, public AdService {
   void RemoveListener(AdListener& listener) override;
   const AdsConfig& Config() const override { return config_; }
 
-  // The video on screen, for the window.
-  struct Video {
-    std::string placement;
-    float elapsed = 0;
-    float length = 0;
-    float skippableAfter = 0;
-    float Remaining() const { return length > elapsed ? length - elapsed : 0; }
-  };
-  const Video* NowPlaying() const { return playing_ ? &video_ : nullptr; }
-  bool CanSkip() const { return playing_ && video_.elapsed + 1e-4f >= video_.skippableAfter; }
+  // The video on screen, for its presenter.
+  using Video = AdVideo;
+  const AdVideo* NowPlaying() const override { return playing_ ? &video_ : nullptr; }
+  bool CanSkip() const { return playing_ && video_.Skippable(); }
   // Ends the video Skipped; false (and nothing happens) before it may be skipped.
   bool Skip();
+  bool Close() override;
+  void AttachPresenter(AdPresenter& presenter) override { presenter_ = &presenter; }
+  void DetachPresenter(AdPresenter& presenter) override {
+    if (presenter_ == &presenter) presenter_ = nullptr;
+  }
+  // A video that has played its length and waits to be closed.
+  bool WaitsForClose() const {
+    return playing_ && video_.PlayedOut() && !script_.outcome && presenter_ != nullptr;
+  }
 
   void SetScript(AdScript script) { script_ = std::move(script); }
   const AdPlatform* InitializedPlatform() const { return platform_; }
@@ -84,6 +92,8 @@ class LocalAdService : public System, public AdService {
     std::string message;
     AdResult result = AdResult::Failed;
     AdListener* only = nullptr;  // for the ready notices of a listener just added
+    bool played = false;         // a start, or the end of a video that was playing
+    AdVideo video;               // for the presenter (starts only)
   };
   struct Placement {
     std::string id;
@@ -106,7 +116,8 @@ class LocalAdService : public System, public AdService {
   std::vector<Placement> placements_;
   double clock_ = 0;  // unscaled seconds seen by this service
   bool playing_ = false;
-  Video video_;
+  AdVideo video_;
+  AdPresenter* presenter_ = nullptr;
   std::vector<AdListener*> listeners_;
   std::vector<Notice> pending_;
   std::vector<Notice> delivering_;
