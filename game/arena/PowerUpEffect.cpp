@@ -1,6 +1,8 @@
 #include "game/arena/PowerUpEffect.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -17,8 +19,26 @@ BACKLINE_COMPONENT(PowerUpEffect) {
   type.ReadOnly("newColor", &PowerUpEffect::newColor);
 }
 
+namespace {
+
+// A generator of this component's own: seeded from the run's seed, the object's path and
+// the component's name (FNV-1a, the same on every platform), so a run draws the same and two
+// objects of one template draw differently.
+engine::Random OwnRandom(engine::Engine& engine, const engine::SceneObject& object, std::string_view what) {
+  std::uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](std::string_view text) {
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  };
+  mix(object.Path());
+  mix(what);
+  return engine::Random(engine.GetRandom().SeedValue() ^ hash);
+}
+
+}  // namespace
+
 void PowerUpEffect::OnCreate() {
   engine::SceneObject& box = Object();
+  random_ = OwnRandom(GetEngine(), box, "PowerUpEffect");
   engine::MeshRenderer* head = nullptr;
   if (box.ChildCount() > 0) head = box.Child(0)->FindComponentDownward<engine::MeshRenderer>(true);
   if (head != nullptr)
@@ -42,11 +62,10 @@ void PowerUpEffect::OnActivate() {
 }
 
 engine::Routine PowerUpEffect::ColorChange() {
-  engine::Random& random = GetEngine().GetRandom();
   while (true) {
-    const float r = random.Range(0.0f, 1.0f);
-    const float g = random.Range(0.0f, 1.0f);
-    const float b = random.Range(0.0f, 1.0f);
+    const float r = random_.Range(0.0f, 1.0f);
+    const float g = random_.Range(0.0f, 1.0f);
+    const float b = random_.Range(0.0f, 1.0f);
     newColor = {r, g, b, 1};
     if (headMaterial) headMaterial->SetColor("_EmissionColor", newColor);
     if (powerUpText != nullptr) powerUpText->color = newColor;

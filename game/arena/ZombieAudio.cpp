@@ -1,6 +1,8 @@
 #include "game/arena/ZombieAudio.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -26,9 +28,27 @@ BACKLINE_COMPONENT(ZombieAudio) {
   type.Operation("DisableIsDying", &ZombieAudio::DisableIsDying);
 }
 
+namespace {
+
+// A generator of this component's own: seeded from the run's seed, the object's path and
+// the component's name (FNV-1a, the same on every platform), so a run draws the same and two
+// objects of one template draw differently.
+engine::Random OwnRandom(engine::Engine& engine, const engine::SceneObject& object, std::string_view what) {
+  std::uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](std::string_view text) {
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  };
+  mix(object.Path());
+  mix(what);
+  return engine::Random(engine.GetRandom().SeedValue() ^ hash);
+}
+
+}  // namespace
+
 void ZombieAudio::OnCreate() {
   engine::Log& log = engine::Log::Main();
   const std::string where = Object().Path() + ": ZombieAudio";
+  random_ = OwnRandom(GetEngine(), Object(), "ZombieAudio");
   audioSource = Object().FindComponent<engine::AudioSource>();
   if (audioSource == nullptr)
     log.Error(where + " needs an AudioSource on the same object; the zombie is silent");
@@ -44,7 +64,7 @@ void ZombieAudio::OnActivate() {
 }
 
 engine::Routine ZombieAudio::PlayIdleClip() {
-  idlePeriod = GetEngine().GetRandom().Range(kIdleMinSeconds, kIdleMaxSeconds);
+  idlePeriod = random_.Range(kIdleMinSeconds, kIdleMaxSeconds);
   const float period = idlePeriod;
   while (true) {
     co_await engine::WaitSeconds(period);
@@ -63,7 +83,7 @@ void ZombieAudio::PlayAttackClip() {
 void ZombieAudio::PlayDieClip() {
   if (audioSource == nullptr || dieClips.empty()) return;
   audioSource->Stop();
-  dieIdx = GetEngine().GetRandom().Range(0, static_cast<int>(dieClips.size()));
+  dieIdx = random_.Range(0, static_cast<int>(dieClips.size()));
   const engine::AudioClipPtr& clip = dieClips[static_cast<size_t>(dieIdx)];
   if (!clip) return;
   audioSource->PlayOneShot(clip, kDieVolume);
@@ -73,7 +93,7 @@ void ZombieAudio::PlayDieClip() {
 
 void ZombieAudio::PlayFootStepsClip() {
   if (audioSource == nullptr || footstepsClips.empty()) return;
-  const int step = GetEngine().GetRandom().Range(0, static_cast<int>(footstepsClips.size()));
+  const int step = random_.Range(0, static_cast<int>(footstepsClips.size()));
   audioSource->PlayOneShot(footstepsClips[static_cast<size_t>(step)], kFootstepVolume);
 }
 

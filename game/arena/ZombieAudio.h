@@ -9,11 +9,17 @@
 // component as well, since it has an operation of that name; it clears a flag the cry's own
 // end has cleared already, as long as the attack cry is shorter than the time from the cry
 // event to that one (0.6 of the state; see content/animation/zombie.json).
+//
+// The draws (the idle interval, the death cry, the step) come from a generator of the
+// voice's own, seeded from the run's seed and the model's path: what a zombie says never
+// shifts the draws of the game (the spawn director's, the zombies' walks), and two zombies
+// do not groan in step.
 
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
+#include "engine/core/Random.h"
 
 namespace engine {
 class AudioSource;
@@ -55,6 +61,7 @@ class ZombieAudio : public engine::Component {
  private:
   engine::Routine PlayIdleClip();
   engine::AudioSource* audioSource = nullptr;
+  engine::Random random_;
 };
 
 }  // namespace game

@@ -7,11 +7,6 @@
 
 namespace powerup_test {
 
-using arsenal_test::ArsenalWorld;
-using arsenal_test::kGuns;
-using arsenal_test::kHolder;
-using arsenal_test::kSpecials;
-
 std::string BoxPath(int index) {
   return "PowerUps/PowerUp (" + std::to_string(index) + ")";
 }
@@ -61,24 +56,24 @@ std::string RangeText(const RangeOptions& options) {
   return s.str();
 }
 
-bool LoadRange(ArsenalWorld& world, const RangeOptions& options) {
+bool LoadRange(World& world, const RangeOptions& options) {
   world.host.Content().AddSceneText("PowerUpRange", RangeText(options));
   return world.Load("PowerUpRange", options.set);
 }
 
-game::SpawnManager& Director(ArsenalWorld& world) {
+game::SpawnManager& Director(World& world) {
   return *world.Get<game::SpawnManager>("GameManager");
 }
-game::WealthManager& Ledger(ArsenalWorld& world) {
+game::WealthManager& Ledger(World& world) {
   return *world.Get<game::WealthManager>("GameManager");
 }
-game::PowerUpHitReg& HitOf(ArsenalWorld& world, int index) {
+game::PowerUpHitReg& HitOf(World& world, int index) {
   return *world.Get<game::PowerUpHitReg>(BoxPath(index));
 }
-engine::SceneObject& PopUp(ArsenalWorld& world) {
+engine::SceneObject& PopUp(World& world) {
   return *world.Find("Canvas/PowerUpPopUp");
 }
-std::string PopUpText(ArsenalWorld& world) {
+std::string PopUpText(World& world) {
   return world.Get<engine::Text>("Canvas/PowerUpPopUp")->text;
 }
 

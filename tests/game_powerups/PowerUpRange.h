@@ -3,7 +3,7 @@
 // the weapon holder and the WeaponManager, the game manager (spawn director, ledger,
 // progression, interface sounds), the arena interface with the shared pop-up label, and a
 // pool of boxes waiting at the director's power-up spawn point, level with the crosshair
-// ray 8 m ahead. The ArsenalWorld of the arsenal tests drives it.
+// ray 8 m ahead. The World of the arsenal tests drives it.
 
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@
 #include "game/arena/PowerUpMove.h"
 #include "game/arena/SpawnManager.h"
 #include "game/progression/WealthManager.h"
-#include "tests/game_arsenal/ArsenalWorld.h"
+#include "tests/game_powerups/World.h"
 
 namespace powerup_test {
 
@@ -32,14 +32,14 @@ struct RangeOptions {
 // "PowerUps/PowerUp (1)", ...
 std::string BoxPath(int index);
 std::string RangeText(const RangeOptions& options);
-bool LoadRange(arsenal_test::ArsenalWorld& world, const RangeOptions& options = {});
+bool LoadRange(World& world, const RangeOptions& options = {});
 
 // Lookups in a loaded range.
-game::SpawnManager& Director(arsenal_test::ArsenalWorld& world);
-game::WealthManager& Ledger(arsenal_test::ArsenalWorld& world);
-game::PowerUpHitReg& HitOf(arsenal_test::ArsenalWorld& world, int index = 1);
-engine::SceneObject& PopUp(arsenal_test::ArsenalWorld& world);
-std::string PopUpText(arsenal_test::ArsenalWorld& world);
+game::SpawnManager& Director(World& world);
+game::WealthManager& Ledger(World& world);
+game::PowerUpHitReg& HitOf(World& world, int index = 1);
+engine::SceneObject& PopUp(World& world);
+std::string PopUpText(World& world);
 
 // How many times an object stands in a list.
 int CountIn(const game::SpawnManager::ObjectList& list, const engine::SceneObject* object);

@@ -20,23 +20,23 @@
 
 namespace {
 
-using arsenal_test::ArsenalWorld;
-using arsenal_test::kGuns;
-using arsenal_test::kHolder;
 using engine::SceneObject;
 using game::PowerUpType;
 using powerup_test::BoxPath;
 using powerup_test::CountIn;
 using powerup_test::Director;
 using powerup_test::HitOf;
+using powerup_test::kGuns;
+using powerup_test::kHolder;
 using powerup_test::Ledger;
 using powerup_test::LoadRange;
 using powerup_test::PopUp;
 using powerup_test::PopUpText;
 using powerup_test::RangeOptions;
+using powerup_test::World;
 
 // Releases the next box and shoots it; the reward drawn.
-PowerUpType ReleaseAndHit(ArsenalWorld& world, int box = 1) {
+PowerUpType ReleaseAndHit(World& world, int box = 1) {
   Director(world).ReleasePowerUp();
   game::PowerUpHitReg& hit = HitOf(world, box);
   EXPECT_TRUE(hit.Object().ActiveSelf()) << "released";
@@ -46,7 +46,7 @@ PowerUpType ReleaseAndHit(ArsenalWorld& world, int box = 1) {
 
 // Shoots released boxes until one gives `wanted` (a few tries at most: every reward has a
 // chance of at least a third).
-bool HitUntil(ArsenalWorld& world, PowerUpType wanted) {
+bool HitUntil(World& world, PowerUpType wanted) {
   for (int i = 0; i < 50; ++i)
     if (ReleaseAndHit(world) == wanted) return true;
   return false;
@@ -59,7 +59,7 @@ TEST(PowerUpRewards, FewerThanThreeGunsNeverGiveAmmoAndThreeGiveEveryReward) {
   };
   for (const Case c : {Case{1, false}, Case{2, false}, Case{3, true}, Case{7, true}}) {
     SCOPED_TRACE("guns unlocked: " + std::to_string(c.unlocked));
-    ArsenalWorld world;
+    World world;
     ASSERT_TRUE(LoadRange(world));
     world.UnlockUpTo(c.unlocked);
     std::array<int, 3> counts{};
@@ -85,7 +85,7 @@ TEST(PowerUpRewards, AmmoRefillsHalfTheReserveOfEveryUnlockedGunAndNothingOfLock
   };
   for (const Case c : {Case{"empty reserves", 0}, Case{"reserves nearly full", 1000}}) {
     SCOPED_TRACE(c.name);
-    ArsenalWorld world;
+    World world;
     ASSERT_TRUE(LoadRange(world, {.set = {"Player/Main Camera/WeaponHolder/M1911_:Ammo.maxAmmoInGear=25"}}));
     world.UnlockUpTo(4);
     std::array<int, 7> before{};
@@ -114,7 +114,7 @@ TEST(PowerUpRewards, AmmoRefillsHalfTheReserveOfEveryUnlockedGunAndNothingOfLock
 TEST(PowerUpRewards, TheBonusIsPaidAtFaceValueAlsoDuringDoublePoints) {
   for (const bool doublePoints : {false, true}) {
     SCOPED_TRACE(doublePoints ? "during double points" : "at the normal rate");
-    ArsenalWorld world;
+    World world;
     ASSERT_TRUE(LoadRange(world, {.set = {"PowerUps/PowerUp (1):PowerUpHitReg.bonusPoints=75"}}));
     game::WealthManager& ledger = Ledger(world);
     ledger.SetPlayerPoints(30);
@@ -133,7 +133,7 @@ TEST(PowerUpRewards, TheBonusIsPaidAtFaceValueAlsoDuringDoublePoints) {
 }
 
 TEST(PowerUpRewards, DoublePointsLastTheBoxsDuration) {
-  ArsenalWorld world;
+  World world;
   ASSERT_TRUE(LoadRange(world, {.set = {"PowerUps/PowerUp (1):PowerUpHitReg.doublePointsDuration=3"}}));
   ASSERT_TRUE(HitUntil(world, PowerUpType::DoubleKill));
   EXPECT_EQ(Ledger(world).pointsMult, 2);
@@ -144,7 +144,7 @@ TEST(PowerUpRewards, DoublePointsLastTheBoxsDuration) {
 }
 
 TEST(PowerUpRewards, TheSpecialWeaponComesATenthOfASecondAfterTheHit) {
-  ArsenalWorld world;
+  World world;
   ASSERT_TRUE(LoadRange(world, {.set = {"PowerUps/PowerUp (1):PowerUpHitReg.specialWeaponDuration=5"}}));
   world.Run(0.5f);
   game::WeaponManager* manager = world.Manager();
@@ -166,7 +166,7 @@ TEST(PowerUpRewards, TheSpecialWeaponComesATenthOfASecondAfterTheHit) {
 }
 
 TEST(PowerUpFlight, ABoxDriftsAndSwaysThenReturnsOnTimeToTheSpawnPoint) {
-  ArsenalWorld world;
+  World world;
   ASSERT_TRUE(LoadRange(world, {.set = {"PowerUps/PowerUp (1):PowerUpHitReg.resetStateTime=5",
                                         "PowerUps/PowerUp (1):PowerUpMove.forwardSpeed=2",
                                         "PowerUps/PowerUp (1):PowerUpMove.waveHeight=1.5",
@@ -194,7 +194,7 @@ TEST(PowerUpFlight, ABoxDriftsAndSwaysThenReturnsOnTimeToTheSpawnPoint) {
 }
 
 TEST(PowerUpFlight, AtTheHalfwayMarkTheBoxHasDriftedAtItsSpeed) {
-  ArsenalWorld world;
+  World world;
   ASSERT_TRUE(LoadRange(world, {.set = {"PowerUps/PowerUp (1):PowerUpMove.forwardSpeed=2"}}));
   world.Frames(1);
   SceneObject& box = *world.Find(BoxPath(1));
@@ -205,7 +205,7 @@ TEST(PowerUpFlight, AtTheHalfwayMarkTheBoxHasDriftedAtItsSpeed) {
 }
 
 // Every box in exactly one of the two lists, active exactly while on stage.
-void ExpectPoolWhole(ArsenalWorld& world, int boxes) {
+void ExpectPoolWhole(World& world, int boxes) {
   game::SpawnManager& director = Director(world);
   EXPECT_EQ(director.backStagePowerUpList.size() + director.onStagePowerUpList.size(),
             static_cast<size_t>(boxes));
@@ -233,7 +233,7 @@ TEST(PowerUpPool, TheReturnScheduledAtReleaseNeitherDuplicatesAShotBoxNorCutsIts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ArsenalWorld world;
+    World world;
     RangeOptions options{.boxes = c.boxes, .minWait = c.period, .maxWait = c.period, .set = {}};
     for (int i = 1; i <= c.boxes; ++i)
       options.set.push_back(BoxPath(i) + ":PowerUpHitReg.resetStateTime=" + std::to_string(c.flight));
@@ -261,7 +261,7 @@ TEST(PowerUpPool, TheReturnScheduledAtReleaseNeitherDuplicatesAShotBoxNorCutsIts
 }
 
 TEST(PowerUpLabel, ASecondRewardReplacesTheTextAndTheLabelHidesOnItsFirstTime) {
-  ArsenalWorld world;
+  World world;
   ASSERT_TRUE(LoadRange(world));
   world.Run(0.5f);
   EXPECT_FALSE(PopUp(world).ActiveSelf());
@@ -282,7 +282,7 @@ TEST(PowerUpLabel, ASecondRewardReplacesTheTextAndTheLabelHidesOnItsFirstTime) {
 }
 
 TEST(PowerUpLabel, AHitPlaysThePowerUpSoundOnce) {
-  ArsenalWorld world;
+  World world;
   ASSERT_TRUE(LoadRange(world));
   world.Frames(1);
   world.ClearSounds();
@@ -300,7 +300,7 @@ TEST(PowerUpChecks, DurationsLongerThanTheShortestWaitWarnOncePerBox) {
   for (const Case c :
        {Case{10, 15, 0, 0}, Case{20, 20, 0, 0}, Case{25, 15, 2, 0}, Case{10, 21, 0, 2}, Case{30, 30, 2, 2}}) {
     SCOPED_TRACE("special " + std::to_string(c.special) + ", double " + std::to_string(c.doublePoints));
-    ArsenalWorld world;
+    World world;
     engine::LogCapture log;
     RangeOptions options{.boxes = 2, .minWait = 20, .maxWait = 30, .set = {}};
     for (int i = 1; i <= 2; ++i) {
@@ -321,7 +321,7 @@ TEST(PowerUpChecks, DurationsLongerThanTheShortestWaitWarnOncePerBox) {
 }
 
 TEST(PowerUpChecks, ABoxWithoutItsReferencesNamesTheFieldAndDoesNotCrash) {
-  ArsenalWorld world;
+  World world;
   engine::LogCapture log;
   ASSERT_TRUE(LoadRange(world, {.set = {"PowerUps/PowerUp (1):PowerUpHitReg.player=\"Ground\"",
                                         "PowerUps/PowerUp (1):PowerUpHitReg.powerUpPopUp=\"Ground\""}}));
@@ -335,7 +335,7 @@ TEST(PowerUpChecks, ABoxWithoutItsReferencesNamesTheFieldAndDoesNotCrash) {
 }
 
 TEST(PowerUpLook, TheTopGlowsInAFlickerOfItsOwnAndTheMarkFollows) {
-  ArsenalWorld world;
+  World world;
   ASSERT_TRUE(LoadRange(world, {.boxes = 2, .minWait = 20, .maxWait = 20, .set = {}}));
   world.Frames(1);
   Director(world).ReleasePowerUp();
@@ -359,7 +359,7 @@ TEST(PowerUpLook, TheTopGlowsInAFlickerOfItsOwnAndTheMarkFollows) {
 TEST(PowerUpReach, TheGunsRayAndTheRocketsBlastBothShootABox) {
   for (const bool rocket : {false, true}) {
     SCOPED_TRACE(rocket ? "rocket" : "revolver");
-    ArsenalWorld world;
+    World world;
     ASSERT_TRUE(
         LoadRange(world, {.set = {"PowerUps/PowerUp (1):PowerUpMove.forwardSpeed=0",
                                   "PowerUps/PowerUp (1):PowerUpMove.waveHeight=0",

@@ -14,12 +14,12 @@
 #include "engine/scene/ContentLibrary.h"
 #include "game/arena/ZombieAudio.h"
 #include "game/shared/SoundBanks.h"
-#include "tests/game_arsenal/ArsenalWorld.h"
+#include "tests/game_powerups/World.h"
 
 namespace {
 
-using arsenal_test::ArsenalWorld;
 using engine::AudioEventKind;
+using powerup_test::World;
 
 // A listener and one zombie's model with its audio source and voice, from the "Zombies" bank.
 std::string VoiceScene(const std::string& extraFields = "") {
@@ -37,7 +37,7 @@ std::string VoiceScene(const std::string& extraFields = "") {
 }
 
 struct Voice {
-  ArsenalWorld world;
+  World world;
   explicit Voice(std::uint64_t seed = 1, const std::string& extraFields = "") : world(seed) {
     world.host.Content().AddSceneText("ZombieVoice", VoiceScene(extraFields));
     EXPECT_TRUE(world.Load("ZombieVoice"));
@@ -48,7 +48,7 @@ struct Voice {
   // The scaled times of the groans heard while running `seconds`.
   std::vector<double> GroansOver(float seconds) {
     std::vector<double> at;
-    const long frames = std::lround(seconds / ArsenalWorld::kStep);
+    const long frames = std::lround(seconds / World::kStep);
     for (long i = 0; i < frames; ++i) {
       const size_t before = Groans();
       world.Frames(1);
@@ -186,7 +186,7 @@ TEST(ZombieVoice, TheBankHoldsEveryClipAndAnAttackCryEndsBeforeTheSwingsWindowCl
 }
 
 TEST(ZombieVoice, AVoiceWithoutClipsNamesTheFieldAndStaysSilent) {
-  ArsenalWorld world;
+  World world;
   engine::LogCapture log;
   world.host.Content().AddSceneText("Mute", R"({"name": "Mute", "objects": [
     {"name": "Zombie", "children": [{"name": "Model", "components": [{"type": "ZombieAudio"}]}]}]})");
