@@ -1,49 +1,18 @@
 #include "tests/game_arena/ArenaWorld.h"
 
-#include <cmath>
 #include <sstream>
-
-#include "engine/core/Value.h"
-#include "engine/scene/Dump.h"
 
 namespace arena_test {
 
-void RecordingSocial::ReportScore(std::int64_t score, const std::string& id, Done done) {
-  scores.push_back({id, static_cast<double>(score)});
-  if (done) done(true);
-}
-
-void RecordingSocial::ReportProgress(const std::string& id, double value, Done done) {
-  progress.push_back({id, value});
-  if (done) done(true);
-}
-
-namespace {
-
-engine::EngineHost& Opened(engine::EngineHost& host) {
-  std::string error;
-  EXPECT_TRUE(host.Open(error)) << error;
-  return host;
-}
-
-engine::HostConfig HostFor(std::uint64_t seed, engine::AudioBackend* backend) {
-  engine::HostConfig config;
-  config.seed = seed;
-  config.audioBackend = backend;
-  return config;
-}
-
-}  // namespace
-
 ArenaWorld::ArenaWorld(std::uint64_t seed)
-    : host(HostFor(seed, &audioBackend)),
-      engine(Opened(host).GetEngine()),
+    : TestWorld({.seed = seed, .recordSound = true, .recordSocial = true, .systemLanguage = {}}),
+      audioBackend(Sound()),
+      reports(Social()),
+      engine(GetEngine()),
       library(host.Content()),
       prefs(host.Prefs()),
       clips(*engine.Service<engine::AudioLibrary>()),
-      nav(*engine.Service<engine::NavigationService>()) {
-  engine.Service<engine::Social>()->SetActive(&reports);
-}
+      nav(*engine.Service<engine::NavigationService>()) {}
 
 std::string ArenaWorld::IdOf(const std::string& name) const {
   return engine.Service<engine::GameService>()->Config().IdOf(name);
@@ -105,42 +74,7 @@ std::string ArenaWorld::ArenaText(const ArenaLayout& layout) {
 }
 
 bool ArenaWorld::LoadArena(const ArenaLayout& layout) {
-  library.AddSceneText("TestArena", ArenaText(layout));
-  return Load("TestArena", layout.set);
-}
-
-bool ArenaWorld::Load(const std::string& scene, const std::vector<std::string>& set) {
-  std::string error;
-  const bool loaded = engine.LoadScene(scene, &error, [&](engine::Scene& built, std::string& err) {
-    return engine::ApplyFieldOverrides(engine, built, library, set, err);
-  });
-  EXPECT_TRUE(loaded) << error;
-  return loaded;
-}
-
-void ArenaWorld::Frames(int count) {
-  for (int i = 0; i < count; ++i) engine.Frame(kStep);
-}
-
-void ArenaWorld::Run(float seconds) {
-  Frames(static_cast<int>(std::lround(seconds / kStep)));
-}
-
-bool ArenaWorld::RunUntil(const std::function<bool()>& condition, float maxSeconds) {
-  const long frames = std::lround(maxSeconds / kStep);
-  for (long i = 0; i < frames; ++i) {
-    if (condition()) return true;
-    engine.Frame(kStep);
-  }
-  return condition();
-}
-
-engine::SceneObject* ArenaWorld::Find(const std::string& path) const {
-  return engine.FindByPath(path);
-}
-
-std::string ArenaWorld::DumpJson() {
-  return engine::ToJson(engine::DumpState(engine));
+  return LoadText("TestArena", ArenaText(layout), layout.set);
 }
 
 }  // namespace arena_test

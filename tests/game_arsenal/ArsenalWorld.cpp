@@ -1,32 +1,16 @@
 #include "tests/game_arsenal/ArsenalWorld.h"
 
-#include <cmath>
 #include <sstream>
 
-#include "engine/input/TouchInput.h"
-#include "engine/scene/ContentLibrary.h"
-#include "engine/ui/Canvas.h"
 #include "game/arena/HealthManager.h"
 #include "game/arsenal/FireButton.h"
 #include "game/arsenal/WeaponManager.h"
 
 namespace arsenal_test {
 
-namespace {
-engine::HostConfig Config(std::uint64_t seed, engine::AudioBackend* backend) {
-  engine::HostConfig config;
-  config.seed = seed;
-  config.audioBackend = backend;
-  config.readLanguageEnvironment = false;
-  config.systemLanguage = "en";
-  return config;
-}
-}  // namespace
-
-ArsenalWorld::ArsenalWorld(std::uint64_t seed) : host(Config(seed, &audio)) {
-  std::string error;
-  EXPECT_TRUE(host.Open(error)) << error;
-}
+ArsenalWorld::ArsenalWorld(std::uint64_t seed)
+    : TestWorld({.seed = seed, .recordSound = true, .recordSocial = false, .systemLanguage = "en"}),
+      audio(Sound()) {}
 
 std::string ArsenalWorld::RangeText(const RangeLayout& layout) {
   std::ostringstream s;
@@ -73,8 +57,7 @@ std::string ArsenalWorld::RangeText(const RangeLayout& layout) {
 }
 
 bool ArsenalWorld::LoadRange(const RangeLayout& layout) {
-  host.Content().AddSceneText("ArsenalRange", RangeText(layout));
-  if (!Load("ArsenalRange", layout.set)) return false;
+  if (!LoadText("ArsenalRange", RangeText(layout), layout.set)) return false;
   // A test that leaves guns of the holder out of the manager's lists puts them on the shelf,
   // as a designer would leave them out of the scene.
   game::WeaponManager* manager = Manager();
@@ -87,49 +70,6 @@ bool ArsenalWorld::LoadRange(const RangeLayout& layout) {
     if (!listed) gun->SetActive(false);
   }
   return true;
-}
-
-bool ArsenalWorld::Load(const std::string& scene, const std::vector<std::string>& set) {
-  std::string error;
-  const bool loaded = host.LoadScene(scene, &error, [&](engine::Scene& built, std::string& err) {
-    return engine::ApplyFieldOverrides(engine(), built, host.Content(), set, err);
-  });
-  EXPECT_TRUE(loaded) << error;
-  return loaded;
-}
-
-void ArsenalWorld::Frames(int count) {
-  host.Step(count, kStep);
-}
-
-void ArsenalWorld::Run(float seconds) {
-  Frames(static_cast<int>(std::lround(seconds / kStep)));
-}
-
-bool ArsenalWorld::RunUntil(const std::function<bool()>& condition, float maxSeconds) {
-  const long frames = std::lround(maxSeconds / kStep);
-  for (long i = 0; i < frames; ++i) {
-    if (condition()) return true;
-    Frames(1);
-  }
-  return condition();
-}
-
-void ArsenalWorld::Press(const std::string& path, int finger) {
-  auto* rect = Get<engine::UiRect>(path);
-  if (rect != nullptr) host.Touch().PushDown(finger, rect->WorldCenter());
-}
-
-void ArsenalWorld::Lift(int finger) {
-  const engine::Touch* touch = host.Touch().FindTouch(finger);
-  host.Touch().PushUp(finger, touch != nullptr ? touch->position : engine::Vec2(0, 0));
-}
-
-void ArsenalWorld::Tap(const std::string& path, int frames) {
-  Press(path);
-  Frames(frames);
-  Lift();
-  Frames(1);
 }
 
 game::WeaponManager* ArsenalWorld::Manager() const {

@@ -1,15 +1,13 @@
 #pragma once
-// An engine with every service (the engine host) over a recording sound backend, and a small
-// test range built from the game's own templates: the player with the weapon holder (the
+// The shared test world (the engine host over a recording sound backend) and a small test
+// range built from the game's own templates: the player with the weapon holder (the
 // seven guns and the two special weapons) below the main camera and the WeaponManager, the
 // game manager, the arena interface, and targets with a head and a body zone standing in
-// front of the player. Helpers press the interface's buttons with a finger, run frames and
-// look things up.
+// front of the player, with helpers for the guns.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "game/arsenal/GunAudio.h"
 #include "game/arsenal/Weapon.h"
 #include "game/arsenal/WeaponManager.h"
+#include "tests/support/TestWorld.h"
 
 namespace arsenal_test {
 
@@ -43,34 +42,16 @@ struct RangeLayout {
   std::vector<std::string> set;
 };
 
-class ArsenalWorld {
+class ArsenalWorld : public test_support::TestWorld {
  public:
-  static constexpr float kStep = 1.0f / 60.0f;
-
   explicit ArsenalWorld(std::uint64_t seed = 1);
 
   static std::string RangeText(const RangeLayout& layout);
   bool LoadRange(const RangeLayout& layout = {});
-  bool Load(const std::string& scene, const std::vector<std::string>& set = {});
 
-  void Frames(int count);
-  void Run(float seconds);
-  bool RunUntil(const std::function<bool()>& condition, float maxSeconds);
+  // A tap on the interface holds the finger down for two frames.
+  void Tap(const std::string& path, int frames = 2) { TestWorld::Tap(path, frames); }
 
-  // A finger on an interface object (by path): down, up, or a tap of a few frames.
-  void Press(const std::string& path, int finger = 0);
-  void Lift(int finger = 0);
-  void Tap(const std::string& path, int frames = 2);
-
-  engine::SceneObject* Find(const std::string& path) const { return engine().FindByPath(path); }
-  template <typename T>
-  T* Get(const std::string& path) const {
-    engine::SceneObject* o = Find(path);
-    EXPECT_NE(o, nullptr) << "no object at " << path;
-    T* c = o != nullptr ? o->FindComponent<T>() : nullptr;
-    EXPECT_NE(c, nullptr) << "no component of the asked type on " << path;
-    return c;
-  }
   game::WeaponManager* Manager() const;
   game::FireButton* Button() const;
   game::Weapon* Gun(const std::string& name) const { return Get<game::Weapon>(kHolder + name); }
@@ -88,10 +69,9 @@ class ArsenalWorld {
   void ClearSounds() { audio.ClearEvents(); }
   double Time() const { return engine().GameTime(); }
 
-  engine::Engine& engine() const { return host.GetEngine(); }
+  engine::Engine& engine() const { return GetEngine(); }
 
-  engine::HeadlessAudioBackend audio;  // outlives the host
-  mutable engine::EngineHost host;
+  engine::HeadlessAudioBackend& audio;
 };
 
 }  // namespace arsenal_test

@@ -4,7 +4,6 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Registry.h"
-#include "engine/scene/ContentLibrary.h"
 
 BACKLINE_COMPONENT(player_test::TapCounter) {
   type.ReadOnly("taps", &player_test::TapCounter::taps);
@@ -12,20 +11,8 @@ BACKLINE_COMPONENT(player_test::TapCounter) {
 
 namespace player_test {
 
-namespace {
-engine::HostConfig Config(std::uint64_t seed) {
-  engine::HostConfig config;
-  config.seed = seed;
-  config.readLanguageEnvironment = false;
-  config.systemLanguage = "en";
-  return config;
-}
-}  // namespace
-
-PlayerWorld::PlayerWorld(std::uint64_t seed) : host(Config(seed)) {
-  std::string error;
-  EXPECT_TRUE(host.Open(error)) << error;
-}
+PlayerWorld::PlayerWorld(std::uint64_t seed)
+    : TestWorld({.seed = seed, .recordSound = false, .recordSocial = false, .systemLanguage = "en"}) {}
 
 std::string PlayerWorld::RangeText(const RangeLayout& layout) {
   std::ostringstream s;
@@ -97,21 +84,7 @@ std::string PlayerWorld::RangeText(const RangeLayout& layout) {
 }
 
 bool PlayerWorld::LoadRange(const RangeLayout& layout) {
-  host.Content().AddSceneText("PlayerRange", RangeText(layout));
-  return Load("PlayerRange", layout.set);
-}
-
-bool PlayerWorld::Load(const std::string& scene, const std::vector<std::string>& set) {
-  std::string error;
-  const bool loaded = host.LoadScene(scene, &error, [&](engine::Scene& built, std::string& err) {
-    return engine::ApplyFieldOverrides(engine(), built, host.Content(), set, err);
-  });
-  EXPECT_TRUE(loaded) << error;
-  return loaded;
-}
-
-void PlayerWorld::Frames(int count, float dt) {
-  host.Step(count, dt);
+  return LoadText("PlayerRange", RangeText(layout), layout.set);
 }
 
 void PlayerWorld::Down(int finger, engine::Vec2 at) {

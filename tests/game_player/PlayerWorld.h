@@ -1,6 +1,6 @@
 #pragma once
-// The engine host (every service, preferences in memory) and a small range for the player's
-// controls: the player with PlayerLook, AimAssist, PlayerMove and PlayerMoveJoyStick, the
+// The shared test world (the engine host, preferences in memory) and a small range for the
+// player's controls: the player with PlayerLook, AimAssist, PlayerMove and PlayerMoveJoyStick, the
 // main camera with its pan/tilt aim and a gun on the layer "Interactable" below it, an
 // interface canvas of 1920 x 1080 at scale 1 (canvas units are pixels) with a fire button,
 // the crosshair joystick, the crosshair and a plain button, and stand-in zombies with a head
@@ -24,6 +24,7 @@
 #include "game/player/PlayerLook.h"
 #include "game/player/PlayerMove.h"
 #include "game/shared/IInteractable.h"
+#include "tests/support/TestWorld.h"
 
 namespace player_test {
 
@@ -55,32 +56,19 @@ inline const engine::Vec2 kJoystick{250, 250};
 inline const engine::Vec2 kButton{1375, 875};
 inline const engine::Vec2 kWorld{960, 700};
 
-class PlayerWorld {
+class PlayerWorld : public test_support::TestWorld {
  public:
-  static constexpr float kStep = 1.0f / 60.0f;
-
   explicit PlayerWorld(std::uint64_t seed = 1);
 
   static std::string RangeText(const RangeLayout& layout);
   bool LoadRange(const RangeLayout& layout = {});
-  bool Load(const std::string& scene, const std::vector<std::string>& set = {});
 
-  void Frames(int count, float dt = kStep);
-  // A finger event, then one frame.
+  // A finger event at a screen point, then one frame.
   void Down(int finger, engine::Vec2 at);
   void Move(int finger, engine::Vec2 at);
   void Up(int finger, engine::Vec2 at);
   void Cancel(int finger);
 
-  engine::SceneObject* Find(const std::string& path) const { return engine().FindByPath(path); }
-  template <typename T>
-  T* Get(const std::string& path) const {
-    engine::SceneObject* o = Find(path);
-    EXPECT_NE(o, nullptr) << "no object at " << path;
-    T* c = o != nullptr ? o->FindComponent<T>() : nullptr;
-    EXPECT_NE(c, nullptr) << "no component of the asked type on " << path;
-    return c;
-  }
   game::PlayerLook* Look() const { return Get<game::PlayerLook>("Player"); }
   game::AimAssist* Assist() const { return Get<game::AimAssist>("Player"); }
   game::PlayerMove* Mover() const { return Get<game::PlayerMove>("Player"); }
@@ -92,10 +80,8 @@ class PlayerWorld {
   // Where a world point is on the screen.
   engine::Vec2 OnScreen(engine::Vec3 world) const;
 
-  engine::Engine& engine() const { return host.GetEngine(); }
+  engine::Engine& engine() const { return GetEngine(); }
   engine::PrefsStore& Prefs() const { return host.Prefs(); }
-
-  mutable engine::EngineHost host;
 };
 
 }  // namespace player_test

@@ -1,8 +1,8 @@
 #pragma once
 // The Garden arena as the game ships it, for the end of a run: ArenaWorld (the engine host
 // with a recording sound backend and a recording, signed-in social platform) with the
-// zombie schedule held back unless a test wants it, a finger on the interface, and the
-// run's components and texts by name.
+// zombie schedule held back unless a test wants it, and the run's components and texts by
+// name.
 
 #include <string>
 #include <vector>
@@ -25,15 +25,6 @@ class RunWorld : public arena_test::ArenaWorld {
   // Loads the Garden. With `zombies` false the first tick of the schedule is put off for
   // a day, so nothing but the test touches the run.
   bool LoadGarden(std::vector<std::string> set = {}, bool zombies = false);
-
-  // A finger on an interface object (by path): down at its centre, moved to another
-  // object's centre or to a point, lifted where it is.
-  void Press(const std::string& path, int finger = 0);
-  void MoveTo(const std::string& path, int finger = 0);
-  void MoveTo(engine::Vec2 point, int finger = 0);
-  void Lift(int finger = 0);
-  // Down, a frame, up, a frame.
-  void Tap(const std::string& path);
 
   game::WealthManager& Wealth() const { return *Get<game::WealthManager>("GameManager"); }
   game::ProgressionManager& Progression() const { return *Get<game::ProgressionManager>("GameManager"); }
