@@ -14,13 +14,22 @@
 
 namespace {
 
+// The game's figures, as its zombies name them.
+constexpr const char* kBuilds[] = {"Upright", "Lean", "Crawling"};
+
+engine::FigureLibrary& GameFigures() {
+  static engine::FigureLibrary figures;
+  if (figures.Figures().empty()) figures.LoadFolder(BACKLINE_CONTENT_DIR "/figures");
+  return figures;
+}
+
 void BM_PoseFigure(benchmark::State& state) {
   std::vector<engine::FigurePart> parts;
   parts.reserve(engine::kFigurePartCount);
   engine::FigureMotion motion;
   motion.action = engine::FigureAction::Walk;
   motion.velocity = 0.8f;
-  const engine::FigureStyle style = engine::DefaultStyle(engine::FigureBuild::Lean);
+  const engine::FigureStyle style = engine::StyleOf(*GameFigures().Find("Lean"));
   for (auto _ : state) {
     parts.clear();
     motion.walkPhase += 0.01f;
@@ -36,6 +45,7 @@ void BM_GatherArena(benchmark::State& state) {
   config.screenWidth = 1280;
   config.screenHeight = 720;
   engine::Engine engine(config);
+  engine.SetService<engine::FigureLibrary>(&GameFigures());
   engine::SceneObject* eye = engine.CreateObject("Main Camera");
   eye->SetPosition({0, 1.6f, 0});
   auto* camera = eye->AddComponent<engine::Camera>();
@@ -51,7 +61,7 @@ void BM_GatherArena(benchmark::State& state) {
     engine::SceneObject* o = engine.CreateObject("Zombie");
     o->SetPosition({static_cast<float>(i % 8) * 1.6f - 5.6f, 0, 6.0f + static_cast<float>(i / 8) * 2.5f});
     auto* f = o->AddComponent<engine::FigureRenderer>();
-    f->build = static_cast<engine::FigureBuild>(i % 3);
+    f->build = kBuilds[i % 3];
     engine::FigureMotion m;
     m.action = engine::FigureAction::Walk;
     m.velocity = 0.7f;

@@ -266,8 +266,7 @@ void DrawList::AddFigure(FigureRenderer& figure, float dt) {
   }
   // A soft shadow on the ground below the feet.
   const Vec3 feet = figure.Object().Position();
-  const float across =
-      0.9f * std::max(figure.height, 0.5f) / 1.8f * (figure.build == FigureBuild::Crawling ? 1.6f : 1.0f);
+  const float across = 0.9f * std::max(figure.height, 0.5f) / 1.8f * figure.Description().shadowScale;
   const Mat4 disc = glm::scale(glm::translate(Mat4(1.0f), feet + Vec3(0, 0.02f, 0)), Vec3(across, 1, across));
   shadows_.Add(shapes, Shape::Disc, disc, {0, 0, 0, 0.35f}, Vec4(0));
   ++stats_.figures;

@@ -4,8 +4,11 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
+#include "engine/scene/ContentLibrary.h"
 
 #include "engine/anim/Animator.h"
 
@@ -63,8 +66,8 @@ float Smooth(float t) {
 }
 
 // Piecewise-linear keys over [0, 1].
-float Keys(float t, std::initializer_list<std::pair<float, float>> keys) {
-  const std::pair<float, float>* prev = nullptr;
+float Keys(float t, const std::vector<FigureKey>& keys) {
+  const FigureKey* prev = nullptr;
   for (const auto& k : keys) {
     if (t <= k.first) {
       if (prev == nullptr) return k.second;
@@ -111,92 +114,66 @@ FigureAction ActionForState(std::string_view name, float velocity) {
   return velocity > 0.01f ? FigureAction::Walk : FigureAction::Idle;
 }
 
-float CyclesPerSecond(FigureBuild build) {
-  switch (build) {
-    case FigureBuild::Upright:
-      return 0.9f;
-    case FigureBuild::Lean:
-      return 1.6f;
-    case FigureBuild::Crawling:
-      return 0.8f;
-  }
-  return 0.9f;
+namespace {
+
+// What a figure whose description is missing looks like.
+const FigureDescription& PlainFigure() {
+  static const FigureDescription plain;
+  return plain;
 }
 
-float StrideOf(float velocity) {
-  return std::sqrt(Clamp01(velocity));
+}  // namespace
+
+float StrideOf(const FigureDescription& figure, float value) {
+  return figure.strideSqrt ? std::sqrt(Clamp01(value)) : Clamp01(value);
 }
 
-FigureStyle DefaultStyle(FigureBuild build) {
+FigureStyle StyleOf(const FigureDescription& figure) {
   FigureStyle s;
-  s.build = build;
-  s.skin = {0.56f, 0.64f, 0.50f, 1};
-  s.eyes = {1.0f, 0.85f, 0.3f, 1};
-  switch (build) {
-    case FigureBuild::Upright:  // sky blue, middle lightness
-      s.shirt = {0.34f, 0.71f, 0.91f, 1};
-      s.trousers = {0.20f, 0.22f, 0.30f, 1};
-      break;
-    case FigureBuild::Lean:  // yellow, light
-      s.height = 1.75f;
-      s.bulk = 0.8f;
-      s.shirt = {0.94f, 0.89f, 0.26f, 1};
-      s.trousers = {0.36f, 0.33f, 0.24f, 1};
-      break;
-    case FigureBuild::Crawling:  // vermilion, dark
-      s.height = 1.7f;
-      s.shirt = {0.84f, 0.37f, 0.0f, 1};
-      s.trousers = {0.30f, 0.22f, 0.20f, 1};
-      s.skin = {0.66f, 0.66f, 0.58f, 1};
-      break;
-  }
+  s.figure = &figure;
+  s.height = figure.height;
+  s.bulk = figure.bulk;
+  s.skin = figure.skin;
+  s.shirt = figure.shirt;
+  s.trousers = figure.trousers;
+  s.eyes = figure.eyes;
   return s;
 }
 
 void PoseFigure(const FigureStyle& style, const FigureMotion& m, std::vector<FigurePart>& out) {
+  const FigureDescription& d = style.figure != nullptr ? *style.figure : PlainFigure();
   const float s = std::clamp(style.height, 0.1f, 10.0f) / 1.8f;
   const float b = std::clamp(style.bulk, 0.2f, 3.0f);
-  const bool crawling = style.build == FigureBuild::Crawling;
-  const bool lean = style.build == FigureBuild::Lean;
+  const bool crawling = d.prone;
 
   // Angles in radians; arm and leg pitch: negative swings forward.
   const float phase = 2 * kPi * m.walkPhase;
-  const float stride = m.action == FigureAction::Walk ? StrideOf(m.velocity) : 0.0f;
-  const float swing = (lean ? 0.85f : crawling ? 0.35f : 0.5f) * stride;
-  float lean_ = lean ? 18 * kDeg : 8 * kDeg;
-  float headPitch = 0, headRoll = lean ? 0 : 10 * kDeg;
+  const float stride = m.action == FigureAction::Walk ? StrideOf(d, m.velocity) : 0.0f;
+  const float swing = d.legSwing * stride;
+  float lean_ = d.lean * kDeg;
+  float headPitch = 0, headRoll = d.headRoll * kDeg;
   float armPitch[2], elbow[2], armSpread[2] = {8 * kDeg, 8 * kDeg};
   float legPitch[2], knee[2];
   for (int i = 0; i < 2; ++i) {
     const float sign = i == 0 ? 1.0f : -1.0f;
     const float w = std::sin(phase) * sign;
-    legPitch[i] = -swing * w;
-    knee[i] = swing * 1.2f * std::max(0.0f, std::sin(phase + sign * 1.6f) * sign) + 5 * kDeg;
-    if (lean) {
-      armPitch[i] = swing * 1.1f * w - 0.3f;
-      elbow[i] = -80 * kDeg;
-    } else if (crawling) {
-      armPitch[i] = -165 * kDeg - 25 * kDeg * w * std::max(stride, 0.2f);
-      elbow[i] = -15 * kDeg;
-      legPitch[i] = 10 * kDeg + 0.2f * w * stride;
-      knee[i] = 15 * kDeg;
-    } else {
-      armPitch[i] = -80 * kDeg + 6 * kDeg * w;
-      elbow[i] = -10 * kDeg;
-    }
+    legPitch[i] = d.legRest * kDeg - swing * w;
+    knee[i] = d.kneeBend * swing * std::max(0.0f, std::sin(phase + sign * 1.6f) * sign) + d.kneeRest * kDeg;
+    armPitch[i] = d.armRest * kDeg + ((d.armSwing * kDeg) * w * std::max(stride, d.armSwingFloor) +
+                                      d.armSwingPerLeg * swing * w);
+    elbow[i] = d.elbow * kDeg;
   }
   const float idle = std::sin(2 * kPi * m.stateTime);
-  float bob = crawling ? 0 : 0.03f * std::fabs(std::sin(phase)) * stride;
+  float bob = crawling ? 0 : d.bob * std::fabs(std::sin(phase)) * stride;
   if (m.action == FigureAction::Idle) lean_ += 3 * kDeg * idle;
 
   const float t = m.stateTime;
   if (m.action == FigureAction::Attack) {
     const float u = t - std::floor(t);
     // Up over the head, down on the victim; a crawler rears its arms up from the ground.
-    const float raise = crawling ? Keys(u, {{0, -165}, {0.35f, -215}, {0.6f, -150}, {1, -165}}) * kDeg
-                                 : Keys(u, {{0, -80}, {0.35f, -165}, {0.6f, -25}, {1, -80}}) * kDeg;
+    const float raise = Keys(u, d.attackArms) * kDeg;
     for (float& a : armPitch) a = raise;
-    lean_ += Keys(u, {{0, 0}, {0.35f, -12}, {0.6f, 22}, {1, 0}}) * kDeg;
+    lean_ += Keys(u, d.attackLean) * kDeg;
     elbow[0] = elbow[1] = -20 * kDeg;
   } else if (m.action == FigureAction::Flinch) {
     const float k = std::sin(kPi * Clamp01(t));
@@ -252,8 +229,7 @@ void PoseFigure(const FigureStyle& style, const FigureMotion& m, std::vector<Fig
   part(Shape::Box, Translate(hips, 0, 0.05f, 0), {0.34f * b, 0.18f, 0.2f * b}, style.trousers);
   const Mat4 torso = PitchX(Translate(root, 0, 1.0f, 0), lean_);
   part(Shape::Box, Translate(torso, 0, 0.25f, 0), {0.42f * b, 0.52f, 0.24f * b}, style.shirt);
-  const Mat4 head =
-      RollZ(PitchX(Translate(torso, 0, 0.55f, 0.02f), headPitch - (crawling ? 60 * kDeg : 0)), headRoll);
+  const Mat4 head = RollZ(PitchX(Translate(torso, 0, 0.55f, 0.02f), headPitch - d.headTilt * kDeg), headRoll);
   part(Shape::CoarseSphere, Translate(head, 0, 0.11f, 0), {0.24f, 0.27f, 0.25f}, style.skin);
   for (int i = 0; i < 2; ++i) {
     const float side = i == 0 ? -1.0f : 1.0f;
@@ -297,8 +273,27 @@ void FigureRenderer::OnDestroy() {
   Forget(this);
 }
 
+const FigureDescription& FigureRenderer::Description() const {
+  if (description_ != nullptr && describedBuild_ == build) return *description_;
+  const FigureDescription& plain = PlainFigure();
+  describedBuild_ = build;
+  const FigureLibrary* library = GetEngine().Service<FigureLibrary>();
+  if (library == nullptr)
+    if (const auto* content = GetEngine().Service<ContentLibrary>())
+      library = &FigureLibrary::ForFolder(content->ContentDir() + "/figures");
+  description_ = library != nullptr && !build.empty() ? library->Find(build) : nullptr;
+  if (description_ == nullptr && !build.empty())
+    Log::Main().Error(Object().Path() + ": FigureRenderer.build: unknown figure \"" + build +
+                      "\" (the figures are: " + (library != nullptr ? library->Names() : std::string()) +
+                      "); it is drawn as a plain figure");
+  if (description_ == nullptr) description_ = &plain;
+  strideParameterId_ =
+      description_->strideParameter.empty() ? 0 : Animator::ParameterId(description_->strideParameter);
+  return *description_;
+}
+
 FigureStyle FigureRenderer::Style() const {
-  FigureStyle d = DefaultStyle(build);
+  FigureStyle d = StyleOf(Description());
   FigureStyle s = d;
   s.height = height;
   s.bulk = d.bulk * bulk;
@@ -311,9 +306,9 @@ FigureStyle FigureRenderer::Style() const {
 
 void FigureRenderer::Advance(float dt) {
   if (animator_ != nullptr && animator_->HasController()) {
-    static const int velocity = Animator::ParameterId("Velocity");
+    const FigureDescription& figure = Description();
     const AnimatorStateInfo state = animator_->CurrentStateInfo();
-    motion_.velocity = animator_->GetFloat(velocity);
+    motion_.velocity = figure.strideParameter.empty() ? 0.0f : animator_->GetFloat(strideParameterId_);
     motion_.stateTime = static_cast<float>(state.normalisedTime);
     motion_.action = ActionForState(state.name, motion_.velocity);
     // A plainly named state ("Base", "State 2") may still play a clip that says what it is.
@@ -321,7 +316,8 @@ void FigureRenderer::Advance(float dt) {
       motion_.action = ActionForState(state.clip, motion_.velocity);
   }
   if (motion_.action == FigureAction::Walk) {
-    motion_.walkPhase += StrideOf(motion_.velocity) * CyclesPerSecond(build) * std::max(dt, 0.0f);
+    const FigureDescription& figure = Description();
+    motion_.walkPhase += StrideOf(figure, motion_.velocity) * figure.cyclesPerSecond * std::max(dt, 0.0f);
     motion_.walkPhase -= std::floor(motion_.walkPhase);
   }
 }

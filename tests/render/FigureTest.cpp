@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/anim/AnimationService.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Figure.h"
 
 namespace {
 
 using engine::FigureAction;
-using engine::FigureBuild;
+using engine::FigureDescription;
 using engine::FigureMotion;
 using engine::FigurePart;
 using engine::Vec3;
@@ -58,7 +61,23 @@ Extent Bounds(const std::vector<FigurePart>& parts) {
   return e;
 }
 
-std::vector<FigurePart> Pose(FigureBuild build, FigureAction action, float stateTime = 0, float walkPhase = 0,
+// The game's figures (content/figures), which the arena's zombies name.
+engine::FigureLibrary& GameFigures() {
+  static engine::FigureLibrary library;
+  if (library.Figures().empty()) library.LoadFolder(BACKLINE_CONTENT_DIR "/figures");
+  return library;
+}
+const FigureDescription& Build(const char* name) {
+  static const FigureDescription none;
+  const FigureDescription* d = GameFigures().Find(name);
+  EXPECT_NE(d, nullptr) << name;
+  return d != nullptr ? *d : none;
+}
+engine::FigureStyle DefaultStyle(const char* build) {
+  return engine::StyleOf(Build(build));
+}
+
+std::vector<FigurePart> Pose(const char* build, FigureAction action, float stateTime = 0, float walkPhase = 0,
                              float velocity = 0) {
   std::vector<FigurePart> parts;
   FigureMotion m;
@@ -66,7 +85,7 @@ std::vector<FigurePart> Pose(FigureBuild build, FigureAction action, float state
   m.stateTime = stateTime;
   m.walkPhase = walkPhase;
   m.velocity = velocity;
-  engine::PoseFigure(engine::DefaultStyle(build), m, parts);
+  engine::PoseFigure(DefaultStyle(build), m, parts);
   return parts;
 }
 
@@ -78,15 +97,15 @@ Vec3 EndOf(const FigurePart& limb) {
 }
 
 TEST(FigurePose, StandsOnTheGroundAtItsHeight) {
-  for (FigureBuild build : {FigureBuild::Upright, FigureBuild::Lean}) {
+  for (const char* build : {"Upright", "Lean"}) {
     auto parts = Pose(build, FigureAction::Idle);
     ASSERT_EQ(parts.size(), static_cast<size_t>(engine::kFigurePartCount));
     Extent e = Bounds(parts);
-    const float height = engine::DefaultStyle(build).height;
+    const float height = DefaultStyle(build).height;
     EXPECT_NEAR(e.min.y, 0, 0.06f);
     EXPECT_NEAR(e.max.y, height, 0.12f * height);
   }
-  engine::FigureStyle tall = engine::DefaultStyle(FigureBuild::Upright);
+  engine::FigureStyle tall = DefaultStyle("Upright");
   tall.height = 3.6f;
   std::vector<FigurePart> parts;
   engine::PoseFigure(tall, {}, parts);
@@ -97,58 +116,58 @@ TEST(FigurePose, ACrawlerStaysLowWhateverItDoes) {
   for (FigureAction action :
        {FigureAction::Idle, FigureAction::Walk, FigureAction::Attack, FigureAction::Flinch})
     for (float t : {0.0f, 0.3f, 0.6f}) {
-      Extent e = Bounds(Pose(FigureBuild::Crawling, action, t, t, 1));
+      Extent e = Bounds(Pose("Crawling", action, t, t, 1));
       EXPECT_LT(e.max.y, 0.9f) << engine::FigureActionName(action) << " at " << t;
       EXPECT_GT(e.min.y, -0.1f) << engine::FigureActionName(action) << " at " << t;
     }
 }
 
 TEST(FigurePose, WalkingSwingsTheLegsInTurnAndStandingDoesNot) {
-  auto quarter = Pose(FigureBuild::Upright, FigureAction::Walk, 0, 0.25f, 1);
-  auto threeQuarters = Pose(FigureBuild::Upright, FigureAction::Walk, 0, 0.75f, 1);
+  auto quarter = Pose("Upright", FigureAction::Walk, 0, 0.25f, 1);
+  auto threeQuarters = Pose("Upright", FigureAction::Walk, 0, 0.75f, 1);
   EXPECT_GT(EndOf(quarter[kShin[0]]).z, EndOf(quarter[kShin[1]]).z + 0.2f);
   EXPECT_LT(EndOf(threeQuarters[kShin[0]]).z, EndOf(threeQuarters[kShin[1]]).z - 0.2f);
-  auto still = Pose(FigureBuild::Upright, FigureAction::Walk, 0, 0.25f, 0);
+  auto still = Pose("Upright", FigureAction::Walk, 0, 0.25f, 0);
   EXPECT_NEAR(EndOf(still[kShin[0]]).z, EndOf(still[kShin[1]]).z, 1e-4f);
   // A slower walk takes shorter steps.
-  auto slow = Pose(FigureBuild::Upright, FigureAction::Walk, 0, 0.25f, 0.1f);
+  auto slow = Pose("Upright", FigureAction::Walk, 0, 0.25f, 0.1f);
   EXPECT_LT(EndOf(slow[kShin[0]]).z - EndOf(slow[kShin[1]]).z,
             EndOf(quarter[kShin[0]]).z - EndOf(quarter[kShin[1]]).z);
 }
 
 TEST(FigurePose, TheAttackRaisesTheHandsOverTheHeadThenSwingsThemDown) {
   const auto top = [](const std::vector<FigurePart>& p) { return Bounds({p[kHead]}).max.y; };
-  auto start = Pose(FigureBuild::Upright, FigureAction::Attack, 0);
-  auto raised = Pose(FigureBuild::Upright, FigureAction::Attack, 0.35f);
-  auto struck = Pose(FigureBuild::Upright, FigureAction::Attack, 0.6f);
+  auto start = Pose("Upright", FigureAction::Attack, 0);
+  auto raised = Pose("Upright", FigureAction::Attack, 0.35f);
+  auto struck = Pose("Upright", FigureAction::Attack, 0.6f);
   EXPECT_LT(EndOf(start[kForearm[0]]).y, top(start));
   EXPECT_GT(EndOf(raised[kForearm[0]]).y, top(raised));
   EXPECT_LT(EndOf(struck[kForearm[1]]).y, EndOf(raised[kForearm[1]]).y - 0.5f);
 }
 
 TEST(FigurePose, AFlinchLeansBackAndRecovers) {
-  const float rest = Bounds({Pose(FigureBuild::Upright, FigureAction::Flinch, 0)[kHead]}).max.z;
-  const float mid = Bounds({Pose(FigureBuild::Upright, FigureAction::Flinch, 0.5f)[kHead]}).max.z;
-  const float end = Bounds({Pose(FigureBuild::Upright, FigureAction::Flinch, 1)[kHead]}).max.z;
+  const float rest = Bounds({Pose("Upright", FigureAction::Flinch, 0)[kHead]}).max.z;
+  const float mid = Bounds({Pose("Upright", FigureAction::Flinch, 0.5f)[kHead]}).max.z;
+  const float end = Bounds({Pose("Upright", FigureAction::Flinch, 1)[kHead]}).max.z;
   EXPECT_LT(mid, rest - 0.1f);
   EXPECT_NEAR(end, rest, 0.01f);
 }
 
 TEST(FigurePose, AFallEndsLyingOnTheGround) {
-  for (FigureBuild build : {FigureBuild::Upright, FigureBuild::Lean, FigureBuild::Crawling}) {
+  for (const char* build : {"Upright", "Lean", "Crawling"}) {
     Extent down = Bounds(Pose(build, FigureAction::Fall, 1));
-    EXPECT_LT(down.max.y, 0.6f) << static_cast<int>(build);
-    EXPECT_GT(down.min.y, -0.15f) << static_cast<int>(build);
+    EXPECT_LT(down.max.y, 0.6f) << build;
+    EXPECT_GT(down.min.y, -0.15f) << build;
     // Held past the state's end.
     EXPECT_NEAR(Bounds(Pose(build, FigureAction::Fall, 2.5f)).max.y, down.max.y, 1e-4f);
   }
-  EXPECT_GT(Bounds(Pose(FigureBuild::Upright, FigureAction::Fall, 0)).max.y, 1.5f);
+  EXPECT_GT(Bounds(Pose("Upright", FigureAction::Fall, 0)).max.y, 1.5f);
 }
 
 TEST(FigurePose, TheBuildsDifferInShape) {
-  Extent upright = Bounds(Pose(FigureBuild::Upright, FigureAction::Idle));
-  Extent lean = Bounds(Pose(FigureBuild::Lean, FigureAction::Idle));
-  Extent crawling = Bounds(Pose(FigureBuild::Crawling, FigureAction::Idle));
+  Extent upright = Bounds(Pose("Upright", FigureAction::Idle));
+  Extent lean = Bounds(Pose("Lean", FigureAction::Idle));
+  Extent crawling = Bounds(Pose("Crawling", FigureAction::Idle));
   EXPECT_LT(lean.max.x - lean.min.x, upright.max.x - upright.min.x);  // narrower
   EXPECT_LT(crawling.max.y, upright.max.y * 0.5f);                    // low
   EXPECT_GT(crawling.max.z - crawling.min.z, 1.2f);                   // long
@@ -170,11 +189,10 @@ TEST(FigureColours, StayApartForEveryKindOfColourBlindness) {
       glm::transpose(glm::mat3(1.255528f, -0.076749f, -0.178779f, -0.078411f, 0.930809f, 0.147602f, 0.004733f,
                                0.691367f, 0.303900f)),  // tritanopia
   };
-  const std::array<FigureBuild, 3> builds{FigureBuild::Upright, FigureBuild::Lean, FigureBuild::Crawling};
+  const std::array<const char*, 3> builds{"Upright", "Lean", "Crawling"};
   for (size_t a = 0; a < builds.size(); ++a)
     for (size_t b = a + 1; b < builds.size(); ++b) {
-      const Vec3 ca = Linear(engine::DefaultStyle(builds[a]).shirt),
-                 cb = Linear(engine::DefaultStyle(builds[b]).shirt);
+      const Vec3 ca = Linear(DefaultStyle(builds[a]).shirt), cb = Linear(DefaultStyle(builds[b]).shirt);
       for (size_t s = 0; s < std::size(simulations); ++s)
         EXPECT_GT(glm::length(simulations[s] * ca - simulations[s] * cb), 0.15f)
             << "builds " << a << " and " << b << ", simulation " << s;
@@ -185,11 +203,66 @@ TEST(FigureColours, StayApartForEveryKindOfColourBlindness) {
 
 TEST(FigureRenderer, ColoursLeftUnsetAreTheBuildsOwn) {
   engine::Engine e;
+  e.SetService<engine::FigureLibrary>(&GameFigures());
   auto* f = e.CreateObject("Zombie")->AddComponent<engine::FigureRenderer>();
-  f->build = FigureBuild::Lean;
-  EXPECT_EQ(f->Style().shirt, engine::DefaultStyle(FigureBuild::Lean).shirt);
+  f->build = "Lean";
+  EXPECT_EQ(f->Style().shirt, DefaultStyle("Lean").shirt);
   f->shirtColor = {0.1f, 0.2f, 0.3f, 1};
   EXPECT_EQ(f->Style().shirt, (engine::Color{0.1f, 0.2f, 0.3f, 1}));
+}
+
+TEST(FigureFiles, TheGamesFiguresAllReadAndStrideOnTheVelocityParameter) {
+  EXPECT_EQ(GameFigures().Names(), "Crawling, Lean, Upright");
+  for (const FigureDescription& f : GameFigures().Figures()) {
+    EXPECT_EQ(f.strideParameter, "Velocity") << f.name;
+    EXPECT_TRUE(f.strideSqrt) << f.name;
+  }
+  EXPECT_EQ(Build("Upright").cyclesPerSecond, 0.9f);
+  EXPECT_EQ(Build("Lean").cyclesPerSecond, 1.6f);
+  EXPECT_EQ(Build("Crawling").cyclesPerSecond, 0.8f);
+  EXPECT_TRUE(Build("Crawling").prone);
+}
+
+TEST(FigureFiles, ABrokenFileNamesTheFileAndTheFieldAndIsLeftOut) {
+  const struct {
+    const char* json;
+    const char* error;
+  } cases[] = {
+      {R"({"lean": )", "f.json: not valid JSON: "},
+      {R"([1])", "f.json: expects an object of a figure's fields, not [1]"},
+      {R"({"laen": 8})", "f.json: unknown field \"laen\" (the fields are comment, height, "},
+      {R"({"lean": "far"})", "f.json: \"lean\" expects a number from -360 to 360, not \"far\""},
+      {R"({"height": 0})", "f.json: \"height\" expects a number from 0.1 to 10, not 0"},
+      {R"({"shirtColor": [1, 2, 0]})", "f.json: \"shirtColor\" expects a colour [r, g, b] or [r, g, b, a]"},
+      {R"({"posture": "sitting"})", "f.json: \"posture\" expects \"prone\" or \"standing\", not \"sitting\""},
+      {R"({"stride": "square"})", "f.json: \"stride\" expects \"sqrt\" or \"linear\", not \"square\""},
+      {R"({"attackArms": [[0.5, 10], [0.2, 0]]})",
+       "f.json: \"attackArms\" expects keys [[t, degrees], ...] with t rising"},
+  };
+  for (const auto& c : cases) {
+    engine::FigureLibrary library;
+    std::string error;
+    EXPECT_FALSE(library.AddFromText("F", c.json, "f.json", error)) << c.json;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    EXPECT_EQ(library.Find("F"), nullptr);
+  }
+}
+
+TEST(FigureRenderer, AnUnknownBuildIsAnErrorOnceAndAPlainFigure) {
+  engine::Engine e;
+  e.SetService<engine::FigureLibrary>(&GameFigures());
+  engine::LogCapture log;
+  auto* f = e.CreateObject("Zombie")->AddComponent<engine::FigureRenderer>();
+  f->build = "Uprihgt";
+  std::vector<FigurePart> parts;
+  engine::PoseFigure(f->Style(), {}, parts);
+  engine::PoseFigure(f->Style(), {}, parts);
+  EXPECT_EQ(parts.size(), 2u * engine::kFigurePartCount);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "unknown figure"), 1);
+  EXPECT_TRUE(
+      log.Contains(engine::LogLevel::Error,
+                   "Zombie: FigureRenderer.build: unknown figure \"Uprihgt\" (the figures are: Crawling, "
+                   "Lean, Upright)"));
 }
 
 constexpr const char* kZombieController = R"({
@@ -212,13 +285,14 @@ TEST(FigureRenderer, FollowsTheAnimatorOfItsModel) {
   ASSERT_TRUE(animation.AddFromText("zombie", kZombieController, "test", error)) << error;
   engine::Engine e;
   e.SetService<engine::AnimationService>(&animation);
+  e.SetService<engine::FigureLibrary>(&GameFigures());
   e.AddSystem(&animation);
   engine::SceneObject* root = e.CreateObject("Zombie");
   engine::SceneObject* model = e.CreateObject("Model", root);
   auto* animator = model->AddComponent<engine::Animator>();
   ASSERT_TRUE(animator->SetController("zombie"));
   auto* figure = root->AddComponent<engine::FigureRenderer>();
-  figure->build = FigureBuild::Upright;
+  figure->build = "Upright";
 
   e.Frame(0.1f);
   figure->Advance(0.1f);
@@ -228,14 +302,13 @@ TEST(FigureRenderer, FollowsTheAnimatorOfItsModel) {
   e.Frame(0.1f);
   figure->Advance(0.5f);
   EXPECT_EQ(figure->Motion().action, FigureAction::Walk);
-  EXPECT_NEAR(figure->Motion().walkPhase, 0.5f * engine::CyclesPerSecond(FigureBuild::Upright), 1e-4f);
+  EXPECT_NEAR(figure->Motion().walkPhase, 0.5f * Build("Upright").cyclesPerSecond, 1e-4f);
 
   // A quarter of the cadence at a sixteenth of the "Velocity".
   animator->SetFloat("Velocity", 1.0f / 16);
   const float before = figure->Motion().walkPhase;
   figure->Advance(0.2f);
-  EXPECT_NEAR(figure->Motion().walkPhase - before,
-              0.2f * 0.25f * engine::CyclesPerSecond(FigureBuild::Upright), 1e-4f);
+  EXPECT_NEAR(figure->Motion().walkPhase - before, 0.2f * 0.25f * Build("Upright").cyclesPerSecond, 1e-4f);
 
   // A plainly named state is known by its clip.
   animator->SetTrigger("Attack");

@@ -26,7 +26,10 @@
 
 namespace {
 
-void AddFigure(engine::SceneObject& o, engine::FigureBuild build, engine::FigureMotion motion) {
+// The game's figures, as its zombies name them.
+constexpr const char* kBuilds[] = {"Upright", "Lean", "Crawling"};
+
+void AddFigure(engine::SceneObject& o, const char* build, engine::FigureMotion motion) {
   auto* f = o.AddComponent<engine::FigureRenderer>();
   f->build = build;
   f->SetMotion(motion);
@@ -38,9 +41,9 @@ void Dress(engine::SceneObject& object) {
     const engine::SceneObject* root = &object;
     while (root->Parent() != nullptr && root->Parent()->Parent() != nullptr) root = root->Parent();
     const std::string& name = root->Name();
-    const auto build = name.rfind("Runner", 0) == 0    ? engine::FigureBuild::Lean
-                       : name.rfind("Crawler", 0) == 0 ? engine::FigureBuild::Crawling
-                                                       : engine::FigureBuild::Upright;
+    const char* build = name.rfind("Runner", 0) == 0    ? "Lean"
+                        : name.rfind("Crawler", 0) == 0 ? "Crawling"
+                                                        : "Upright";
     AddFigure(object, build, {});
   }
   for (size_t i = 0; i < object.ChildCount(); ++i) Dress(*object.Child(i));
@@ -94,6 +97,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::Engine& e = host.GetEngine();
+  // The game's figures, whatever content folder the scene comes from.
+  engine::FigureLibrary gameFigures;
+  gameFigures.LoadFolder(BACKLINE_CONTENT_DIR "/figures");
+  e.SetService<engine::FigureLibrary>(&gameFigures);
   engine::SpriteLibrary sprites;
   if (!spriteDir.empty()) {
     sprites.LoadFolder(spriteDir);
@@ -113,7 +120,7 @@ int main(int argc, char** argv) {
     m.action = engine::FigureAction::Walk;
     m.velocity = 0.6f + 0.1f * static_cast<float>(i % 5);
     m.walkPhase = 0.13f * static_cast<float>(i);
-    AddFigure(*o, static_cast<engine::FigureBuild>(i % 3), m);
+    AddFigure(*o, kBuilds[i % 3], m);
   }
   if (showcase) {
     const engine::FigureAction actions[] = {engine::FigureAction::Idle, engine::FigureAction::Walk,
@@ -130,7 +137,7 @@ int main(int argc, char** argv) {
         m.stateTime = times[a];
         m.walkPhase = 0.25f;
         m.velocity = a == 1 ? 1.0f : 0.0f;
-        AddFigure(*o, static_cast<engine::FigureBuild>(b), m);
+        AddFigure(*o, kBuilds[b], m);
       }
   }
   return engine::RunWindowed(window, e, &sound);
