@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 
@@ -55,14 +56,25 @@ bool FieldCodec<std::int64_t>::Write(std::int64_t& out, const Value& v, FieldCon
                     std::numeric_limits<std::int64_t>::max());
 }
 
+static bool FloatInRange(const Value& v, float& out, std::string& err) {
+  const double d = v.AsDouble();
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+    err = "expects a number within the range of a float (about 3.4e38 either way), not " +
+          JsonReader::Describe(v);
+    return false;
+  }
+  out = static_cast<float>(d);
+  return true;
+}
+
 bool FieldCodec<float>::Write(float& out, const Value& v, FieldContext&, std::string& err) {
   if (!v.IsNumber()) return WrongKind(err, "a number", v);
-  out = static_cast<float>(v.AsDouble());
-  return true;
+  return FloatInRange(v, out, err);
 }
 
 bool FieldCodec<double>::Write(double& out, const Value& v, FieldContext&, std::string& err) {
   if (!v.IsNumber()) return WrongKind(err, "a number", v);
+  if (!std::isfinite(v.AsDouble())) return WrongKind(err, "a finite number", v);
   out = v.AsDouble();
   return true;
 }
@@ -84,7 +96,10 @@ static bool ReadNumbers(const Value& v, float* out, size_t minCount, size_t maxC
       err = "expects numbers, element " + std::to_string(i) + " is " + v.AsList()[i].KindName();
       return false;
     }
-    out[i] = static_cast<float>(v.AsList()[i].AsDouble());
+    if (!FloatInRange(v.AsList()[i], out[i], err)) {
+      err = "element " + std::to_string(i) + " " + err;
+      return false;
+    }
   }
   return true;
 }

@@ -160,6 +160,8 @@ bool JsonReader::Read(double& out) const {
 bool JsonReader::Read(float& out) const {
   double d = 0;
   if (!Read(d)) return false;
+  if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    return Expects("a number within the range of a float (about 3.4e38 either way)");
   out = static_cast<float>(d);
   return true;
 }

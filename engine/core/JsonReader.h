@@ -28,7 +28,8 @@ class JsonReader {
   // The root of `file`'s tree; `file` and `error` must outlive the cursor and its children.
   JsonReader(const Value& root, const std::string& file, std::string& error);
 
-  // Parses `text` into `out`; false with "<file>: <parse error with line and column>".
+  // Parses `text` into `out`; false with "<file>: <parse error with line and column>", also for
+  // a number beyond a double and for lists and objects nested deeper than kMaxFileDepth.
   static bool Parse(std::string_view text, const std::string& file, Value& out, std::string& error);
   // Reads and parses a file; false with "<path>: cannot be read" or its parse error.
   static bool ParseFile(const std::string& path, Value& out, std::string& error);
@@ -66,7 +67,7 @@ class JsonReader {
   bool Read(bool& out) const;
   bool Read(int& out) const;  // a whole number within int
   bool Read(std::int64_t& out) const;
-  bool Read(float& out) const;  // finite numbers only
+  bool Read(float& out) const;  // finite numbers within the range of a float only
   bool Read(double& out) const;
   bool Read(std::string& out) const;
   bool Text(std::string& out) const;

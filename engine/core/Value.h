@@ -70,8 +70,15 @@ class Value {
 };
 
 // JSON text <-> Value (implemented on the JSON library in one place).
-// ParseJson gives false and a message with line and column when the text is malformed.
-bool ParseJson(std::string_view text, Value& out, std::string& error);
+// ParseJson gives false and a message with line and column when the text is malformed, holds
+// a number beyond a double ("1e400") or nests lists and objects deeper than `maxDepth`;
+// `beyondLimits` (when given) tells those last two from plain syntax errors.
+constexpr int kMaxFileDepth = 1000;  // data files: deep enough for any hierarchy of objects
+constexpr int kMaxValueDepth = 64;   // one field's value (--set, a scene file's field)
+bool ParseJson(std::string_view text, Value& out, std::string& error, int maxDepth = kMaxFileDepth,
+               bool* beyondLimits = nullptr);
+// How deeply lists and objects nest in `value` (a number or a string: 0).
+int NestingDepth(const Value& value);
 std::string ToJson(const Value& value, int indent = 2);
 
 }  // namespace engine
