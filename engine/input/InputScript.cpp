@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
 #include "engine/input/TouchInput.h"
@@ -41,6 +41,9 @@ const KindInfo& InfoOf(Kind kind) {
   return kKinds[0];
 }
 
+// Points and distances in pixels: far beyond any screen, well within a float.
+constexpr double kMaxCoordinate = 1e6;
+
 std::string KindList() {
   std::string s;
   for (const auto& k : kKinds) s += (s.empty() ? "" : ", ") + std::string(k.name);
@@ -53,136 +56,94 @@ std::string Show(const Value& v) {
   return s;
 }
 
-// Reads the fields of one entry and words the errors: "<label>: entry 3 (hold): ...".
-class EntryReader {
- public:
-  EntryReader(const std::string& label, int index, const Value& entry, std::string& error)
-      : label_(label), index_(index), entry_(entry), error_(error) {}
+// A whole number in [lo, hi]; `out` keeps its value when the field is absent and optional.
+bool Whole(const JsonReader& at, std::int64_t lo, std::int64_t hi, bool required, std::int64_t& out) {
+  if (!at.Has()) return !required || at.FailIfMissing();
+  std::string ignored;
+  JsonReader quiet(at.Ref(), at.File(), ignored);
+  std::int64_t i = 0;
+  if (!quiet.Read(i) || i < lo || i > hi)
+    return at.Fail("must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                   ", not " + Show(at.Ref()));
+  out = i;
+  return true;
+}
 
-  void SetKindName(const char* name) { kindName_ = name; }
+// A finite number in [lo, hi].
+bool Number(const JsonReader& at, double lo, double hi, double& out) {
+  if (at.FailIfMissing()) return false;
+  const Value& v = at.Ref();
+  if (!v.IsNumber() || !std::isfinite(v.AsDouble()) || v.AsDouble() < lo || v.AsDouble() > hi)
+    return at.Fail("must be a number from " + std::to_string(static_cast<std::int64_t>(lo)) + " to " +
+                   std::to_string(static_cast<std::int64_t>(hi)) + ", not " + Show(v));
+  out = v.AsDouble();
+  return true;
+}
 
-  std::string Where() const {
-    std::string w = label_ + ": entry " + std::to_string(index_);
-    if (kindName_ != nullptr) w += std::string(" (") + kindName_ + ")";
-    return w;
-  }
+bool Bool(const JsonReader& at, bool& out) {
+  if (!at.Has()) return at.Fail("is missing (true or false)");
+  if (!at.Ref().IsBool()) return at.Fail("must be true or false, not " + Show(at.Ref()));
+  out = at.Ref().AsBool();
+  return true;
+}
 
-  bool Fail(const std::string& what) {
-    error_ = Where() + ": " + what;
-    return false;
-  }
-  bool FailField(const char* field, const std::string& what) {
-    return Fail("\"" + std::string(field) + "\" " + what);
-  }
-
-  const Value* Find(const char* field) const { return entry_.Find(field); }
-
-  // A whole number in [lo, hi]; `out` keeps its value when the field is absent and optional.
-  bool Whole(const char* field, std::int64_t lo, std::int64_t hi, bool required, std::int64_t& out) {
-    const Value* v = Find(field);
-    if (v == nullptr) return required ? FailField(field, "is missing") : true;
-    bool whole =
-        v->IsInt() || (v->IsNumber() && std::isfinite(v->AsDouble()) &&
-                       std::floor(v->AsDouble()) == v->AsDouble() && std::fabs(v->AsDouble()) < 9e18);
-    std::int64_t i = whole ? v->AsInt() : 0;
-    if (!whole || i < lo || i > hi)
-      return FailField(field, "must be a whole number from " + std::to_string(lo) + " to " +
-                                  std::to_string(hi) + ", not " + Show(*v));
-    out = i;
+bool PointField(const JsonReader& at, bool required, InputScript::Point& out, bool& present) {
+  present = at.Has();
+  if (!at.Has()) return !required || at.FailIfMissing();
+  const Value& v = at.Ref();
+  if (v.IsString() && !v.AsString().empty()) {
+    out.isPath = true;
+    out.path = v.AsString();
     return true;
   }
-
-  bool Number(const char* field, double lo, double& out) {
-    const Value* v = Find(field);
-    if (v == nullptr) return FailField(field, "is missing");
-    if (!v->IsNumber() || !std::isfinite(v->AsDouble()) || v->AsDouble() < lo) {
-      std::ostringstream bound;
-      bound << lo;
-      return FailField(field, "must be a number of at least " + bound.str() + ", not " + Show(*v));
-    }
-    out = v->AsDouble();
+  auto coordinate = [](const Value& c) {
+    return c.IsNumber() && std::isfinite(c.AsDouble()) && std::fabs(c.AsDouble()) <= kMaxCoordinate;
+  };
+  if (v.IsList() && v.Size() == 2 && coordinate(v.AsList()[0]) && coordinate(v.AsList()[1])) {
+    out.isPath = false;
+    out.at = {static_cast<float>(v.AsList()[0].AsDouble()), static_cast<float>(v.AsList()[1].AsDouble())};
     return true;
   }
+  return at.Fail("must be [x, y] in pixels (each within 1000000 of 0) or the path of a UI object, not " +
+                 Show(v));
+}
 
-  bool Bool(const char* field, bool& out) {
-    const Value* v = Find(field);
-    if (v == nullptr) return FailField(field, "is missing (true or false)");
-    if (!v->IsBool()) return FailField(field, "must be true or false, not " + Show(*v));
-    out = v->AsBool();
-    return true;
-  }
-
-  bool PointField(const char* field, bool required, InputScript::Point& out, bool& present) {
-    const Value* v = Find(field);
-    present = v != nullptr;
-    if (v == nullptr) return required ? FailField(field, "is missing") : true;
-    if (v->IsString() && !v->AsString().empty()) {
-      out.isPath = true;
-      out.path = v->AsString();
-      return true;
-    }
-    if (v->IsList() && v->Size() == 2 && v->AsList()[0].IsNumber() && v->AsList()[1].IsNumber() &&
-        std::isfinite(v->AsList()[0].AsDouble()) && std::isfinite(v->AsList()[1].AsDouble())) {
-      out.isPath = false;
-      out.at = {static_cast<float>(v->AsList()[0].AsDouble()), static_cast<float>(v->AsList()[1].AsDouble())};
-      return true;
-    }
-    return FailField(field, "must be [x, y] in pixels or the path of a UI object, not " + Show(*v));
-  }
-
- private:
-  const std::string& label_;
-  int index_;
-  const Value& entry_;
-  std::string& error_;
-  const char* kindName_ = nullptr;
-};
-
-bool ReadEntry(const std::string& label, int index, const Value& v, InputScript::Entry& e,
-               std::string& error) {
-  EntryReader r(label, index, v, error);
-  if (!v.IsMap()) return r.Fail("must be an object, not " + Show(v));
+bool ReadEntry(const JsonReader& item, int index, InputScript::Entry& e) {
+  if (!item.Ref().IsMap()) return item.Fail("must be an object, not " + Show(item.Ref()));
   e.index = index;
 
-  const Value* type = v.Find("type");
-  if (type == nullptr) return r.FailField("type", "is missing (one of " + KindList() + ")");
+  const JsonReader type = item["type"];
+  if (!type.Has()) return type.Fail("is missing (one of " + KindList() + ")");
   const KindInfo* info = nullptr;
-  if (type->IsString())
+  if (type.Ref().IsString())
     for (const auto& k : kKinds)
-      if (type->AsString() == k.name) info = &k;
-  if (info == nullptr) return r.FailField("type", "must be one of " + KindList() + ", not " + Show(*type));
+      if (type.Ref().AsString() == k.name) info = &k;
+  if (info == nullptr) return type.Fail("must be one of " + KindList() + ", not " + Show(type.Ref()));
   e.kind = info->kind;
-  r.SetKindName(info->name);
+  const JsonReader at = item.Labelled(info->name);
 
-  for (const auto& [key, unused] : v.AsMap()) {
-    (void)unused;
-    bool known = key == "type" || key == "frame" || key == "time" || key == "comment";
-    for (const char* const* f = info->fields; *f != nullptr; ++f) known = known || key == *f;
-    if (!known) {
-      std::string allowed = "frame or time";
-      for (const char* const* f = info->fields; *f != nullptr; ++f) allowed += std::string(", ") + *f;
-      return r.Fail("unknown field \"" + key + "\" (a " + info->name + " takes " + allowed + ")");
-    }
-  }
-  if (const Value* c = v.Find("comment"); c != nullptr && !c->IsString())
-    return r.FailField("comment", "must be text, not " + Show(*c));
+  std::string_view keys[10] = {"type", "frame", "time", "comment"};
+  size_t keyCount = 4;
+  for (const char* const* f = info->fields; *f != nullptr; ++f) keys[keyCount++] = *f;
+  if (!at.Keys(keys, keyCount, std::string("a ") + info->name)) return false;
+  if (const JsonReader c = at["comment"]; c.Has() && !c.Ref().IsString())
+    return c.Fail("must be text, not " + Show(c.Ref()));
 
   // When it starts.
-  const Value* frame = v.Find("frame");
-  const Value* time = v.Find("time");
-  if (frame != nullptr && time != nullptr) return r.Fail("has both \"frame\" and \"time\"; give one");
-  if (frame == nullptr && time == nullptr) return r.Fail("needs \"frame\" or \"time\" to say when it starts");
-  if (frame != nullptr) {
-    if (!r.Whole("frame", 0, 1000000000, true, e.frame)) return false;
+  const JsonReader frame = at["frame"], time = at["time"];
+  if (frame.Has() && time.Has()) return at.Fail("has both \"frame\" and \"time\"; give one");
+  if (!frame.Has() && !time.Has()) return at.Fail("needs \"frame\" or \"time\" to say when it starts");
+  if (frame.Has()) {
+    if (!Whole(frame, 0, InputScript::kMaxLastFrame, true, e.frame)) return false;
   } else {
     e.byTime = true;
-    if (!r.Number("time", 0, e.time)) return false;
+    if (!Number(time, 0, InputScript::kMaxTime, e.time)) return false;
   }
 
   std::int64_t n = 0;
   if (e.kind != Kind::Pinch && e.kind != Kind::Focus) {
     n = 0;
-    if (!r.Whole("finger", 0, InputScript::kMaxFinger, false, n)) return false;
+    if (!Whole(at["finger"], 0, InputScript::kMaxFinger, false, n)) return false;
     e.finger = static_cast<int>(n);
   }
 
@@ -190,62 +151,66 @@ bool ReadEntry(const std::string& label, int index, const Value& v, InputScript:
   switch (e.kind) {
     case Kind::Down:
     case Kind::Move:
-      if (!r.PointField("at", true, e.point, present)) return false;
+      if (!PointField(at["at"], true, e.point, present)) return false;
       e.hasPoint = true;
       break;
     case Kind::Up:
-      if (!r.PointField("at", false, e.point, present)) return false;
+      if (!PointField(at["at"], false, e.point, present)) return false;
       e.hasPoint = present;
       break;
     case Kind::Cancel:
       break;
     case Kind::Focus:
-      if (!r.Bool("hasFocus", e.hasFocus)) return false;
+      if (!Bool(at["hasFocus"], e.hasFocus)) return false;
       break;
     case Kind::Tap:
     case Kind::Hold:
-      if (!r.PointField("at", true, e.point, present)) return false;
+      if (!PointField(at["at"], true, e.point, present)) return false;
       e.hasPoint = true;
       n = 1;
-      if (!r.Whole("frames", 1, InputScript::kMaxFrames, e.kind == Kind::Hold, n)) return false;
+      if (!Whole(at["frames"], 1, InputScript::kMaxFrames, e.kind == Kind::Hold, n)) return false;
       e.frames = static_cast<int>(n);
       break;
     case Kind::Swipe:
-      if (!r.PointField("from", true, e.point, present)) return false;
-      if (!r.PointField("to", true, e.target, present)) return false;
+      if (!PointField(at["from"], true, e.point, present)) return false;
+      if (!PointField(at["to"], true, e.target, present)) return false;
       e.hasPoint = true;
-      if (!r.Whole("frames", 1, InputScript::kMaxFrames, true, n)) return false;
+      if (!Whole(at["frames"], 1, InputScript::kMaxFrames, true, n)) return false;
       e.frames = static_cast<int>(n);
       break;
     case Kind::Pinch: {
       e.finger = 0;
       e.secondFinger = 1;
-      if (const Value* f = v.Find("fingers")) {
+      if (const JsonReader f = at["fingers"]; f.Has()) {
+        const Value& v = f.Ref();
         auto fingerOk = [](const Value& x) {
           return x.IsInt() && x.AsInt() >= 0 && x.AsInt() <= InputScript::kMaxFinger;
         };
-        if (!f->IsList() || f->Size() != 2 || !fingerOk(f->AsList()[0]) || !fingerOk(f->AsList()[1]) ||
-            f->AsList()[0].AsInt() == f->AsList()[1].AsInt())
-          return r.FailField("fingers", "must be two different finger ids from 0 to " +
-                                            std::to_string(InputScript::kMaxFinger) + ", not " + Show(*f));
-        e.finger = static_cast<int>(f->AsList()[0].AsInt());
-        e.secondFinger = static_cast<int>(f->AsList()[1].AsInt());
+        if (!v.IsList() || v.Size() != 2 || !fingerOk(v.AsList()[0]) || !fingerOk(v.AsList()[1]) ||
+            v.AsList()[0].AsInt() == v.AsList()[1].AsInt())
+          return f.Fail("must be two different finger ids from 0 to " +
+                        std::to_string(InputScript::kMaxFinger) + ", not " + Show(v));
+        e.finger = static_cast<int>(v.AsList()[0].AsInt());
+        e.secondFinger = static_cast<int>(v.AsList()[1].AsInt());
       }
-      if (!r.PointField("center", true, e.point, present)) return false;
+      if (!PointField(at["center"], true, e.point, present)) return false;
       e.hasPoint = true;
       double d = 0;
-      if (!r.Number("startDistance", 0, d)) return false;
+      if (!Number(at["startDistance"], 0, kMaxCoordinate, d)) return false;
       e.startDistance = static_cast<float>(d);
-      if (!r.Number("endDistance", 0, d)) return false;
+      if (!Number(at["endDistance"], 0, kMaxCoordinate, d)) return false;
       e.endDistance = static_cast<float>(d);
-      if (!r.Whole("frames", 1, InputScript::kMaxFrames, true, n)) return false;
+      if (!Whole(at["frames"], 1, InputScript::kMaxFrames, true, n)) return false;
       e.frames = static_cast<int>(n);
       break;
     }
   }
+  if (!e.byTime && e.frame + e.frames + 1 > InputScript::kMaxLastFrame)
+    return at.Fail("ends at frame " + std::to_string(e.frame + e.frames + 1) +
+                   ", past the last frame a script may play (" + std::to_string(InputScript::kMaxLastFrame) +
+                   ")");
   return true;
 }
-
 // How many raw events an entry becomes.
 size_t EventCount(const InputScript::Entry& e) {
   switch (e.kind) {
@@ -279,40 +244,46 @@ std::unique_ptr<InputScript> InputScript::Parse(std::string_view json, const std
     error = label + ": not valid JSON: " + parseError;
     return nullptr;
   }
+  const JsonReader r(root, label, error);
   if (!root.IsMap()) {
-    error = label + ": the script must be an object with an \"events\" list, not " + Show(root);
+    r.Fail("the script must be an object with an \"events\" list, not " + Show(root));
     return nullptr;
   }
-  for (const auto& [key, unused] : root.AsMap()) {
-    (void)unused;
-    if (key != "events" && key != "comment") {
-      error = label + ": unknown field \"" + key + "\" at the top (a script holds \"events\")";
-      return nullptr;
-    }
+  if (!r.Keys({"events", "comment"}, "a script")) return nullptr;
+  const JsonReader events = r["events"];
+  if (!events.Has() || !events.Ref().IsList()) {
+    events.Fail("must be a list of entries" +
+                (events.Has() ? ", not " + Show(events.Ref()) : std::string(" and is missing")));
+    return nullptr;
   }
-  const Value* events = root.Find("events");
-  if (events == nullptr || !events->IsList()) {
-    error = label + ": \"events\" must be a list of entries" +
-            (events == nullptr ? std::string(" and is missing") : ", not " + Show(*events));
+  if (events.Size() > kMaxEntries) {
+    events.Fail("holds " + std::to_string(events.Size()) + " entries; a script may hold at most " +
+                std::to_string(kMaxEntries));
     return nullptr;
   }
 
   std::unique_ptr<InputScript> script(new InputScript());
   script->label_ = label;
-  script->entries_.resize(events->Size());
+  script->entries_.resize(events.Size());
   size_t eventCount = 0;
-  for (size_t i = 0; i < events->Size(); ++i) {
+  for (size_t i = 0; i < events.Size(); ++i) {
     Entry& e = script->entries_[i];
-    if (!ReadEntry(label, static_cast<int>(i), events->AsList()[i], e, error)) return nullptr;
+    if (!ReadEntry(events[i], static_cast<int>(i), e)) return nullptr;
     (e.byTime ? script->byTime_ : script->byFrame_).push_back(static_cast<int>(i));
     eventCount += EventCount(e);
+    if (eventCount > kMaxTouchEvents) {
+      events[i]
+          .Labelled(InfoOf(e.kind).name)
+          .Fail("the script's gestures come to more than " + std::to_string(kMaxTouchEvents) +
+                " touch events by this entry");
+      return nullptr;
+    }
   }
   const auto& entries = script->entries_;
   std::stable_sort(script->byFrame_.begin(), script->byFrame_.end(),
                    [&](int a, int b) { return entries[a].frame < entries[b].frame; });
   std::stable_sort(script->byTime_.begin(), script->byTime_.end(),
                    [&](int a, int b) { return entries[a].time < entries[b].time; });
-  script->scheduled_.reserve(eventCount);
   script->due_.reserve(entries.size());
   return script;
 }
@@ -352,18 +323,18 @@ void InputScript::Advance(Engine& engine, ScreenPointLocator* locator, TouchInpu
   std::sort(due_.begin(), due_.end());
   for (int i : due_) Start(entries_[static_cast<size_t>(i)], engine, locator, input);
 
-  size_t n = 0;
-  while (n < scheduled_.size() && scheduled_[n].frame <= frame_) {
-    const Scheduled& s = scheduled_[n++];
+  while (!scheduled_.empty() && scheduled_.front().frame <= frame_) {
+    std::pop_heap(scheduled_.begin(), scheduled_.end(), After);
+    const Scheduled& s = scheduled_.back();
     TouchEvent ev;
     ev.kind = static_cast<TouchEvent::Kind>(s.kind);
     ev.fingerId = s.finger;
     ev.position = s.position;
     ev.hasPosition = s.hasPosition;
     ev.scriptEntry = s.entry;
+    scheduled_.pop_back();
     input.Push(ev);
   }
-  scheduled_.erase(scheduled_.begin(), scheduled_.begin() + static_cast<std::ptrdiff_t>(n));
   ++frame_;
 }
 
@@ -385,13 +356,16 @@ bool InputScript::Resolve(const Entry& entry, const Point& p, Engine& engine, Sc
 
 void InputScript::Schedule(std::int64_t frame, int entry, int kind, int finger, Vec2 position,
                            bool hasPosition) {
-  Scheduled s{frame, entry, sequence_++, kind, finger, position, hasPosition};
-  auto later = [](const Scheduled& a, const Scheduled& b) {
-    if (a.frame != b.frame) return a.frame < b.frame;
-    if (a.entry != b.entry) return a.entry < b.entry;
-    return a.sequence < b.sequence;
-  };
-  scheduled_.insert(std::upper_bound(scheduled_.begin(), scheduled_.end(), s, later), s);
+  scheduled_.push_back({frame, entry, sequence_++, kind, finger, position, hasPosition});
+  std::push_heap(scheduled_.begin(), scheduled_.end(), After);
+}
+
+// The heap's order: the earliest (frame, entry, sequence) on top. Each push and pop costs a
+// logarithm, so a long gesture expands in linear time.
+bool InputScript::After(const Scheduled& a, const Scheduled& b) {
+  if (a.frame != b.frame) return a.frame > b.frame;
+  if (a.entry != b.entry) return a.entry > b.entry;
+  return a.sequence > b.sequence;
 }
 
 void InputScript::Start(const Entry& e, Engine& engine, ScreenPointLocator* locator, TouchInput& input) {

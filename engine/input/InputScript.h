@@ -23,7 +23,7 @@
 // finger down is cancelled, as the window does) or brings it back, through
 // Engine::SetApplicationFocus, in the frame it starts, before that frame's physics steps.
 // The whole file is checked when it is read: a wrong script is refused with a message naming
-// the entry (its index and type) and the field.
+// the entry and the field, "script.json: events[3] (hold).frames: must be a whole number ...".
 
 #include <cstdint>
 #include <memory>
@@ -66,8 +66,14 @@ class InputScript {
     bool hasFocus = true;  // focus
   };
 
+  // What a script may ask for (see "Limits" in docs/ARCHITECTURE.md): beyond these it is
+  // refused when read, naming the entry.
   static constexpr int kMaxFinger = 31;
-  static constexpr int kMaxFrames = 100000;
+  static constexpr int kMaxFrames = 100000;               // frames of one gesture
+  static constexpr std::int64_t kMaxLastFrame = 1000000;  // a frame entry's start and end
+  static constexpr double kMaxTime = 100000;              // seconds, a time entry's start
+  static constexpr size_t kMaxEntries = 10000;            // entries in a script
+  static constexpr size_t kMaxTouchEvents = 200000;       // the touch events they come to
 
   // Parses and checks a script; nullptr and a message when it is wrong. `label` names the
   // script in messages (its file path).
@@ -103,6 +109,7 @@ class InputScript {
   void Start(const Entry& entry, Engine& engine, ScreenPointLocator* locator, TouchInput& input);
   bool Resolve(const Entry& entry, const Point& p, Engine& engine, ScreenPointLocator* locator, Vec2& out);
   void Schedule(std::int64_t frame, int entry, int kind, int finger, Vec2 position, bool hasPosition);
+  static bool After(const Scheduled& a, const Scheduled& b);
 
   std::string label_;
   std::vector<Entry> entries_;
@@ -111,7 +118,7 @@ class InputScript {
   size_t nextByFrame_ = 0;
   size_t nextByTime_ = 0;
   std::vector<int> due_;
-  std::vector<Scheduled> scheduled_;  // sorted by frame, entry, sequence
+  std::vector<Scheduled> scheduled_;  // a heap, the earliest (frame, entry, sequence) first
   std::int64_t frame_ = 0;
   double startTime_ = 0;
   int sequence_ = 0;

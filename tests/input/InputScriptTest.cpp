@@ -41,56 +41,74 @@ TEST(InputScriptTest, RefusesWrongScriptsNamingTheEntryAndTheField) {
   const BadScript cases[] = {
       {"{\"events\": [", "script.json: not valid JSON"},
       {"[]", "script.json: the script must be an object with an \"events\" list"},
-      {R"({"event": []})", "script.json: unknown field \"event\" at the top"},
-      {R"({"events": 3})", "\"events\" must be a list of entries, not 3"},
-      {R"({"events": [5]})", "script.json: entry 0: must be an object, not 5"},
-      {R"({"events": [{"frame": 0}]})", "entry 0: \"type\" is missing"},
-      {R"({"events": [{"frame": 0, "type": "jump"}]})", "entry 0: \"type\" must be one of down, move, up"},
-      {R"({"events": [{"type": "tap", "at": [1, 2]}]})", "entry 0 (tap): needs \"frame\" or \"time\""},
+      {R"({"event": []})", "script.json: \"event\" is not a key of a script (the keys are: events, comment)"},
+      {R"({"events": 3})", "script.json: events: must be a list of entries, not 3"},
+      {R"({"events": [5]})", "script.json: events[0]: must be an object, not 5"},
+      {R"({"events": [{"frame": 0}]})", "events[0].type: is missing"},
+      {R"({"events": [{"frame": 0, "type": "jump"}]})", "events[0].type: must be one of down, move, up"},
+      {R"({"events": [{"type": "tap", "at": [1, 2]}]})", "events[0] (tap): needs \"frame\" or \"time\""},
       {R"({"events": [{"frame": 1, "time": 1, "type": "tap", "at": [1, 2]}]})",
-       "entry 0 (tap): has both \"frame\" and \"time\""},
+       "events[0] (tap): has both \"frame\" and \"time\""},
       {R"({"events": [{"frame": -1, "type": "tap", "at": [1, 2]}]})",
-       "entry 0 (tap): \"frame\" must be a whole number from 0 to 1000000000, not -1"},
-      {R"({"events": [{"frame": 1.5, "type": "tap", "at": [1, 2]}]})", "\"frame\" must be a whole number"},
+       "events[0] (tap).frame: must be a whole number from 0 to 1000000, not -1"},
+      {R"({"events": [{"frame": 1.5, "type": "tap", "at": [1, 2]}]})", "(tap).frame: must be a whole number"},
       {R"({"events": [{"time": -2, "type": "tap", "at": [1, 2]}]})",
-       "entry 0 (tap): \"time\" must be a number of at least 0, not -2"},
+       "events[0] (tap).time: must be a number from 0 to 100000, not -2"},
       {R"({"events": [{"frame": 0, "type": "down", "finger": 32, "at": [1, 2]}]})",
-       "entry 0 (down): \"finger\" must be a whole number from 0 to 31, not 32"},
-      {R"({"events": [{"frame": 0, "type": "down"}]})", "entry 0 (down): \"at\" is missing"},
+       "events[0] (down).finger: must be a whole number from 0 to 31, not 32"},
+      {R"({"events": [{"frame": 0, "type": "down"}]})", "events[0] (down).at: is missing"},
       {R"({"events": [{"frame": 0, "type": "down", "at": [1]}]})",
-       "entry 0 (down): \"at\" must be [x, y] in pixels or the path of a UI object, not [1]"},
-      {R"({"events": [{"frame": 0, "type": "down", "at": ""}]})", "\"at\" must be [x, y]"},
+       "events[0] (down).at: must be [x, y] in pixels (each within 1000000 of 0) or the path of a UI object, "
+       "not [1]"},
+      {R"({"events": [{"frame": 0, "type": "down", "at": ""}]})", "(down).at: must be [x, y]"},
       {R"({"events": [{"frame": 0, "type": "cancel", "at": [1, 2]}]})",
-       "entry 0 (cancel): unknown field \"at\" (a cancel takes frame or time, finger)"},
+       "events[0] (cancel): \"at\" is not a key of a cancel (the keys are: type, frame, time, comment, "
+       "finger)"},
       {R"({"events": [{"frame": 0, "type": "hold", "at": "Canvas/Fire"}]})",
-       "entry 0 (hold): \"frames\" is missing"},
+       "events[0] (hold).frames: is missing"},
       {R"({"events": [{"frame": 0, "type": "swipe", "from": [0, 0], "to": [1, 1], "frames": 0}]})",
-       "entry 0 (swipe): \"frames\" must be a whole number from 1 to 100000, not 0"},
+       "events[0] (swipe).frames: must be a whole number from 1 to 100000, not 0"},
       {R"({"events": [{"frame": 0, "type": "swipe", "from": [0, 0], "frames": 3}]})",
-       "entry 0 (swipe): \"to\" is missing"},
+       "events[0] (swipe).to: is missing"},
       {R"({"events": [{"frame": 0, "type": "pinch", "center": [5, 5], "startDistance": 10, "endDistance": 20,
            "frames": 2, "fingers": [1, 1]}]})",
-       "entry 0 (pinch): \"fingers\" must be two different finger ids"},
+       "events[0] (pinch).fingers: must be two different finger ids"},
       {R"({"events": [{"frame": 0, "type": "pinch", "center": [5, 5], "startDistance": "far", "endDistance": 20,
            "frames": 2}]})",
-       "entry 0 (pinch): \"startDistance\" must be a number of at least 0, not \"far\""},
+       "events[0] (pinch).startDistance: must be a number from 0 to 1000000, not \"far\""},
       {R"({"events": [{"frame": 0, "type": "pinch", "finger": 0, "center": [5, 5], "startDistance": 1,
            "endDistance": 2, "frames": 2}]})",
-       "entry 0 (pinch): unknown field \"finger\""},
-      {R"({"events": [{"time": 5, "type": "focus"}]})", "entry 0 (focus): \"hasFocus\" is missing"},
+       "events[0] (pinch): \"finger\" is not a key of a pinch"},
+      {R"({"events": [{"time": 5, "type": "focus"}]})", "events[0] (focus).hasFocus: is missing"},
       {R"({"events": [{"time": 5, "type": "focus", "hasFocus": 0}]})",
-       "entry 0 (focus): \"hasFocus\" must be true or false, not 0"},
+       "events[0] (focus).hasFocus: must be true or false, not 0"},
       {R"({"events": [{"time": 5, "type": "focus", "hasFocus": "false"}]})",
-       "entry 0 (focus): \"hasFocus\" must be true or false, not \"false\""},
+       "events[0] (focus).hasFocus: must be true or false, not \"false\""},
       {R"({"events": [{"frame": 0, "type": "focus", "hasFocus": true, "finger": 0}]})",
-       "entry 0 (focus): unknown field \"finger\" (a focus takes frame or time, hasFocus)"},
+       "events[0] (focus): \"finger\" is not a key of a focus (the keys are: type, frame, time, comment, "
+       "hasFocus)"},
       {R"({"events": [{"frame": 0, "type": "tap", "at": [1, 2], "hasFocus": false}]})",
-       "entry 0 (tap): unknown field \"hasFocus\""},
+       "events[0] (tap): \"hasFocus\" is not a key of a tap"},
       {R"({"events": [{"type": "focus", "hasFocus": false}]})",
-       "entry 0 (focus): needs \"frame\" or \"time\""},
-      // The index counts from the first entry, so the second one is entry 1.
+       "events[0] (focus): needs \"frame\" or \"time\""},
+      // The index counts from the first entry, so the second one is events[1].
       {R"({"events": [)" + ok + R"({"frame": 3, "type": "tap", "at": [1, 2], "frmes": 2}]})",
-       "script.json: entry 1 (tap): unknown field \"frmes\""},
+       "script.json: events[1] (tap): \"frmes\" is not a key of a tap"},
+      // Hostile numbers and sizes are refused when read, naming the entry.
+      {R"({"events": [{"frame": 1e400, "type": "up"}]})",
+       "script.json: not valid JSON: parse error at line 1, column 23: the number 1e400 is beyond the range"},
+      {R"({"events": [{"frame": 0, "type": "down", "at": [1e39, 0]}]})",
+       "events[0] (down).at: must be [x, y] in pixels (each within 1000000 of 0)"},
+      {R"({"events": [{"frame": 0, "type": "pinch", "center": [5, 5], "startDistance": 1, "endDistance": 1e30,
+           "frames": 2}]})",
+       "events[0] (pinch).endDistance: must be a number from 0 to 1000000, not 1e+30"},
+      {R"({"events": [{"time": 1e12, "type": "tap", "at": [1, 2]}]})",
+       "events[0] (tap).time: must be a number from 0 to 100000"},
+      {R"({"events": [{"frame": 999999, "type": "hold", "at": [1, 2], "frames": 100}]})",
+       "events[0] (hold): ends at frame 1000100, past the last frame a script may play (1000000)"},
+      {R"({"events": [{"frame": 0, "type": "swipe", "from": [0, 0], "to": [1, 1], "frames": 100000},
+                      {"frame": 0, "type": "swipe", "finger": 1, "from": [0, 0], "to": [1, 1], "frames": 100000}]})",
+       "events[1] (swipe): the script's gestures come to more than 200000 touch events by this entry"},
   };
   for (const BadScript& c : cases) {
     SCOPED_TRACE(c.json);
@@ -98,6 +116,18 @@ TEST(InputScriptTest, RefusesWrongScriptsNamingTheEntryAndTheField) {
     EXPECT_EQ(InputScript::Parse(c.json, "script.json", error), nullptr);
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
+}
+
+TEST(InputScriptTest, RefusesMoreEntriesThanAScriptMayHold) {
+  std::string json = R"({"events": [)";
+  for (size_t i = 0; i < InputScript::kMaxEntries; ++i)
+    json += R"({"frame": 0, "type": "tap", "at": [1, 2]}, )";
+  const std::string last = R"({"frame": 0, "type": "tap", "at": [1, 2]}]})";
+  std::string error;
+  EXPECT_EQ(InputScript::Parse(json + last, "script.json", error), nullptr);
+  EXPECT_NE(error.find("script.json: events: holds 10001 entries; a script may hold at most 10000"),
+            std::string::npos)
+      << error;
 }
 
 struct Played {
