@@ -17,7 +17,9 @@ BACKLINE_COMPONENT(ParticleSystem) {
   type.Field("rate", &ParticleSystem::rate);
   type.Field("burstCount", &ParticleSystem::burstCount);
   type.Field("burstTime", &ParticleSystem::burstTime);
-  type.Field("maxParticles", &ParticleSystem::maxParticles);
+  // Storage for them all is reserved at the first emission: files and --set may ask for at
+  // most 100,000 (a few megabytes).
+  type.Field("maxParticles", &ParticleSystem::maxParticles).AtMost(100000);
   type.Field("startSpeed", &ParticleSystem::startSpeed);
   type.Field("spreadAngle", &ParticleSystem::spreadAngle);
   type.Field("startSize", &ParticleSystem::startSize);

@@ -34,6 +34,13 @@ class FileTemplate final : public Template {
 
 namespace {
 
+// What one load (a scene, or one template placed at run time) may build: beyond these a file
+// is refused rather than let run out of memory or stack (see "Limits" in docs/ARCHITECTURE.md).
+constexpr size_t kMaxObjectsPerLoad = 200000;
+constexpr size_t kMaxInstancesPerLoad = 50000;
+constexpr int kMaxObjectDepth = 256;
+constexpr size_t kMaxComponentIndex = 9999;
+
 // A name a designer may give a scene file or template: no folders, no dots at the start.
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name.front() == '.') return false;
@@ -97,6 +104,8 @@ class SceneBuilder final : public FieldContext {
   std::vector<Pending> pending_;
   SceneObject* currentBase_ = nullptr;
   std::string currentWhere_;
+  size_t objectsBuilt_ = 0;
+  size_t instancesPlaced_ = 0;
 };
 
 static const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active",   "static",   "position",
@@ -161,6 +170,21 @@ SceneObject* SceneBuilder::BuildObject(const Value& desc, SceneObject* parent, S
   const Value* nameValue = desc.Find("name");
   std::string label = nameValue != nullptr && nameValue->IsString() ? nameValue->AsString() : "(unnamed)";
   const Value* templateName = desc.Find("template");
+  int objectDepth = 1;
+  for (const SceneObject* p = parent; p != nullptr && objectDepth <= kMaxObjectDepth; p = p->Parent())
+    ++objectDepth;
+  if (objectDepth > kMaxObjectDepth) {
+    error = file + ": " + parentPath + label + ": objects nest deeper than " +
+            std::to_string(kMaxObjectDepth) + " levels";
+    return nullptr;
+  }
+  if (templateName != nullptr && ++instancesPlaced_ > kMaxInstancesPerLoad) {
+    error = file + ": " + parentPath + label + ": a load may place at most " +
+            std::to_string(kMaxInstancesPerLoad) +
+            " template instances (templates that place each other "
+            "many times over?)";
+    return nullptr;
+  }
 
   SceneObject* object = nullptr;
   // What references written in this description start from: the template's root for a
@@ -183,6 +207,11 @@ SceneObject* SceneBuilder::BuildObject(const Value& desc, SceneObject* parent, S
     object = BuildObject(ft->Root(), parent, nullptr, ft->File(), depth + 1, error, true);
     if (object == nullptr) return nullptr;
   } else {
+    if (++objectsBuilt_ > kMaxObjectsPerLoad) {
+      error = file + ": " + parentPath + label + ": a load may build at most " +
+              std::to_string(kMaxObjectsPerLoad) + " objects";
+      return nullptr;
+    }
     object = engine_.CreateObject(label, parent, &scene_, false);
   }
   if (templateRoot) contentBase = object;
@@ -268,6 +297,7 @@ bool SceneBuilder::AddComponents(SceneObject& o, const Value& list, SceneObject*
 }
 
 // "Child/Path:Type.field" or ":Type.field" (the instance root); Type may carry an index, "Type[1]".
+// An index beyond kMaxComponentIndex is kept as kMaxComponentIndex + 1, which no object reaches.
 static bool SplitFieldPath(std::string_view key, std::string& objectPath, std::string& typeName, size_t& index,
                            std::string& fieldName) {
   auto colon = key.rfind(':');
@@ -281,9 +311,10 @@ static bool SplitFieldPath(std::string_view key, std::string& objectPath, std::s
   index = 0;
   if (auto bracket = type.find('['); bracket != std::string_view::npos) {
     if (type.back() != ']') return false;
-    std::string digits(type.substr(bracket + 1, type.size() - bracket - 2));
+    std::string_view digits = type.substr(bracket + 1, type.size() - bracket - 2);
     if (digits.empty() || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return false;
-    index = std::stoul(digits);
+    index = 0;
+    for (char d : digits) index = std::min(index * 10 + static_cast<size_t>(d - '0'), kMaxComponentIndex + 1);
     type = type.substr(0, bracket);
   }
   typeName = std::string(type);
@@ -302,6 +333,16 @@ static bool SplitObjectKeyPath(std::string_view key, std::string& objectPath, st
   objectPath = std::string(key.substr(0, colon));
   objectKey = std::string(rest);
   return true;
+}
+
+// "Blinker", or "Blinker[3]" as the key wrote it.
+static std::string ComponentLabel(const std::string& typeName, size_t index, std::string_view key) {
+  if (index == 0 && key.find(typeName + "[") == std::string_view::npos) return typeName;
+  auto open = key.find(typeName + "[");
+  auto close = key.find(']', open);
+  return open == std::string_view::npos || close == std::string_view::npos
+             ? typeName + "[" + std::to_string(index) + "]"
+             : std::string(key.substr(open, close - open + 1));
 }
 
 static Component* NthComponent(SceneObject& o, const ComponentType& type, size_t index) {
@@ -343,7 +384,8 @@ bool SceneBuilder::ApplyOverrides(SceneObject& root, const Value& overrides, Sce
     const ComponentType* type = Registry::Main().Find(typeName);
     Component* c = type != nullptr ? NthComponent(*target, *type, index) : nullptr;
     if (c == nullptr) {
-      error = where + ": override \"" + key + "\": " + target->Path() + " has no component " + typeName;
+      error = where + ": override \"" + key + "\": " + target->Path() + " has no component " +
+              ComponentLabel(typeName, index, key);
       return false;
     }
     const FieldInfo* field = c->Type()->FindField(fieldName);
@@ -363,6 +405,10 @@ bool SceneBuilder::WriteField(Component& c, const FieldInfo& field, const Value&
   currentBase_ = base;
   currentWhere_ = where;
   std::string err;
+  if (NestingDepth(value) > kMaxValueDepth) {
+    error = where + ": lists and objects nest deeper than " + std::to_string(kMaxValueDepth) + " levels";
+    return false;
+  }
   if (!field.write(c, value, *this, err)) {
     error = where + ": " + err;
     return false;
@@ -594,13 +640,17 @@ bool ApplyFieldOverride(Engine& engine, Scene& scene, ContentLibrary& library, s
   const ComponentType* type = Registry::Main().Find(typeName);
   if (type == nullptr) return fail("unknown component type \"" + typeName + "\"");
   Component* c = NthComponent(*target, *type, index);
-  if (c == nullptr) return fail(path + " has no component " + typeName);
+  if (c == nullptr) return fail(path + " has no component " + ComponentLabel(typeName, index, assignment));
   const FieldInfo* field = c->Type()->FindField(fieldName);
   if (field == nullptr) return fail(typeName + " has no field \"" + fieldName + "\"");
   std::string text(assignment.substr(eq + 1));
   Value value;
   std::string parseError;
-  if (!ParseJson(text, value, parseError)) value = Value(text);  // bare words: strings and value names
+  bool beyondLimits = false;
+  if (!ParseJson(text, value, parseError, kMaxValueDepth, &beyondLimits)) {
+    if (beyondLimits) return fail(parseError);
+    value = Value(text);  // bare words: strings and value names
+  }
   SceneBuilder builder(engine, scene, library);
   std::string err;
   if (!builder.WriteField(*c, *field, value, nullptr, path + ":" + typeName + "." + fieldName, err) ||

@@ -149,7 +149,7 @@ TEST_F(SceneFiles, TemplateInstancesTakeOverridesAndKeepTheirOwnReferences) {
 
 struct BrokenCase {
   const char* what;
-  const char* text;
+  std::string text;
   const char* message;  // a fragment the message must hold
 };
 
@@ -165,28 +165,67 @@ TEST_F(SceneFiles, BrokenFilesFailWithAMessageNamingFileObjectAndField) {
       {"unknown field", R"({"objects": [{"name": "A", "children": [{"name": "B",
           "components": [{"type": "Gadget", "fields": {"cuont": 1}}]}]}]})",
        "scene Test: A/B: Gadget.cuont: no such field"},
-      {"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"count": "7"}}]}]})",
+      {"wrong type",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"count": "7"}}]}]})",
        "scene Test: A: Gadget.count: expects a whole number, not a string"},
-      {"fraction for an int", R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"count": 1.5}}]}]})",
+      {"fraction for an int",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"count": 1.5}}]}]})",
        "Gadget.count: expects a whole number"},
-      {"unknown value name", R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"mood": "Happy"}}]}]})",
+      {"unknown value name",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"mood": "Happy"}}]}]})",
        "Gadget.mood: \"Happy\" is not one of Calm, Angry, Sleepy"},
-      {"short vector", R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"offset": [1, 2]}}]}]})",
+      {"short vector",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"offset": [1, 2]}}]}]})",
        "Gadget.offset: expects a list of 3 numbers"},
-      {"bad list element", R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"steps": [1, "x"]}}]}]})",
+      {"bad list element",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"steps": [1, "x"]}}]}]})",
        "Gadget.steps: [1] expects a whole number"},
-      {"dangling reference", R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"target": "Nowhere/Thing"}}]}]})",
+      {"dangling reference",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"target": "Nowhere/Thing"}}]}]})",
        "scene Test: A: Gadget.target: no object at \"Nowhere/Thing\""},
-      {"reference to the wrong kind", R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"partner": "B"}}]},
+      {"reference to the wrong kind",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"partner": "B"}}]},
           {"name": "B"}]})",
        "Gadget.partner: the object B has no component of the field's type"},
-      {"unknown template", R"({"objects": [{"template": "tower", "name": "T"}]})", "T: unknown template \"tower\""},
-      {"override of a missing child", R"({"objects": [{"template": "post", "name": "P", "overrides": {"Roof:Gadget.count": 1}}]})",
+      {"unknown template", R"({"objects": [{"template": "tower", "name": "T"}]})",
+       "T: unknown template \"tower\""},
+      {"override of a missing child",
+       R"({"objects": [{"template": "post", "name": "P", "overrides": {"Roof:Gadget.count": 1}}]})",
        "override \"Roof:Gadget.count\": no child \"Roof\""},
       {"bad layer", R"({"objects": [{"name": "A", "layer": "Hitboxes"}]})", "A: \"layer\" must name a layer"},
       {"name with a slash", R"({"objects": [{"name": "A/B"}]})", "must be a non-empty name without '/'"},
-      {"read-only field", R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"created": 1}}]}]})",
+      {"read-only field",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"created": 1}}]}]})",
        "Gadget.created: is read-only"},
+      // Hostile numbers and shapes end in an error, never a crash or a wrong value.
+      {"number beyond a double", R"({"objects": [1e400]})",
+       "scene Test: parse error at line 1, column 14: the number 1e400 is beyond the range"},
+      {"float beyond a float",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"speed": 1e39}}]}]})",
+       "scene Test: A: Gadget.speed: expects a number within the range of a float (about 3.4e38 either way), "
+       "not 1e+39"},
+      {"vector beyond a float",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"offset": [0, -1e300, 0]}}]}]})",
+       "Gadget.offset: element 1 expects a number within the range of a float"},
+      {"position beyond a float", R"({"objects": [{"name": "A", "position": [0, 0, 4e38]}]})",
+       "scene Test: A: \"position\" element 2 expects a number within the range of a float"},
+      {"lists nested too deep", "{\"objects\": [" + std::string(2000, '[') + std::string(2000, ']') + "]}",
+       "scene Test: parse error at line 1, column 1012: lists and objects nest deeper than 1000 levels"},
+      {"a field value nested too deep",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gadget", "fields": {"steps": )" +
+           std::string(70, '[') + std::string(70, ']') + "}}]}]}",
+       "scene Test: A: Gadget.steps: lists and objects nest deeper than 64 levels"},
+      {"objects nested too deep",
+       [] {
+         std::string object = R"({"name": "A"})";
+         for (int i = 0; i < 300; ++i) object = R"({"name": "A", "children": [)" + object + "]}";
+         return R"({"objects": [)" + object + "]}";
+       }(),
+       "objects nest deeper than 256 levels"},
+      {"huge component index", R"({"objects": [{"template": "post", "name": "P",
+          "overrides": {":Gadget[99999999999999999999].count": 1}}]})",
+       "P: override \":Gadget[99999999999999999999].count\": P has no component "
+       "Gadget[99999999999999999999]"},
   };
   std::string good = R"({"objects": [{"name": "Survivor"}]})";
   std::string error;
@@ -344,6 +383,11 @@ TEST_F(SceneFiles, FieldOverridesApplyBeforeCreationWithTheRegistryTypes) {
       {"A:Gadget.count=1", false, "A has no component Gadget"},
       {"A/B:Gadget.colour=1", false, "Gadget has no field \"colour\""},
       {"A/B:Gadget.count", false, "expects 'Object/Path:Component.field=value'"},
+      {"A/B:Gadget.speed=1e400", false,
+       "parse error at line 1, column 1: the number 1e400 is beyond the range"},
+      {"A/B:Gadget.speed=-1e39", false, "A/B:Gadget.speed: expects a number within the range of a float"},
+      {"A/B:Gadget[99999999999999999999].count=1", false,
+       "A/B has no component Gadget[99999999999999999999]"},
   };
   for (const Case& c : cases) {
     std::string error;
