@@ -13,6 +13,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "game/shared/Enums.h"
+#include "game/shared/IZombieDirector.h"
 
 namespace engine {
 class SceneObject;
@@ -22,7 +23,7 @@ namespace game {
 
 class HealthManager;
 
-class SpawnManager : public engine::Component {
+class SpawnManager : public engine::Component, public IZombieDirector {
  public:
   using ObjectList = std::vector<engine::Handle<engine::SceneObject>>;
 
@@ -66,7 +67,7 @@ class SpawnManager : public engine::Component {
   // One release pass: fills the stage up to the target.
   void ReleaseZombie();
   // Kills every living zombie on stage (the rewarded continue).
-  void KillAll();
+  void KillAll() override;
 
   void OnCreate() override;
   void OnSceneStart() override;

@@ -10,6 +10,7 @@
 #include "game/progression/StatTracker.h"
 #include "game/progression/WealthManager.h"
 #include "game/shared/IFireTrigger.h"
+#include "game/shared/IZombieDirector.h"
 
 namespace game {
 
@@ -53,6 +54,7 @@ void DeathManager::OnCreate() {
   wealthManager = Object().FindComponent<WealthManager>();
   statTrack = Object().FindComponent<StatTracker>();
   progression = Object().FindComponent<ProgressionManager>();
+  spawnManager = Object().FindComponent<IZombieDirector>();
   if (engine::SceneObject* label = invincibleGO.Get())
     invincibleTxt = label->FindComponentDownward<engine::Text>(true);
   if (engine::SceneObject* button = fireButton.Get()) fireTrigger = button->FindComponent<IFireTrigger>();
@@ -79,7 +81,8 @@ void DeathManager::OnDeath() {
   else
     Show(keepPlayingPanel, true);
   if (wealthManager != nullptr) {
-    wealthManager->TallyPoints(wealthManager->PlayerPoints() - pointsAlreadyGiven);
+    wealthManager->TallyPoints(WealthManager::SaturatedPoints(
+        static_cast<std::int64_t>(wealthManager->PlayerPoints()) - pointsAlreadyGiven));
     pointsAlreadyGiven = wealthManager->PlayerPoints();
     wealthManager->SetLeaderboardScore();
     wealthManager->ManagePointAchievements();

@@ -19,6 +19,7 @@ class Text;
 namespace game {
 
 class IFireTrigger;
+class IZombieDirector;
 class ProgressionManager;
 class StatTracker;
 class WealthManager;
@@ -41,6 +42,9 @@ class DeathManager : public engine::Component {
   engine::Handle<engine::SceneObject> invincibleGO;  // the invincibility countdown label
   float invincibilityTimer = 0;                      // seconds of invincibility left
   engine::Handle<engine::SceneObject> fireButton;    // the on-screen fire button
+  // The spawn director on the same object, found when the component is created: the
+  // continue kills every zombie on stage through it.
+  IZombieDirector* spawnManager = nullptr;
 
   // The player has died (called by the player's health component).
   void OnDeath();

@@ -4,9 +4,9 @@
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "game/arena/PlayerHealthManager.h"
-#include "game/arena/SpawnManager.h"
 #include "game/progression/DeathManager.h"
 #include "game/progression/WealthManager.h"
+#include "game/shared/IZombieDirector.h"
 
 namespace game {
 
@@ -36,7 +36,6 @@ void AcceptKeepPlaying::OnCreate() {
   RewardedVideoButton::OnCreate();
   if (engine::SceneObject* manager = gameManager.Get()) {
     deathManager = manager->FindComponent<DeathManager>();
-    spawnManager = manager->FindComponent<SpawnManager>();
   }
   if (engine::SceneObject* p = player.Get()) playerHealth = p->FindComponent<PlayerHealthManager>();
 }
@@ -55,7 +54,7 @@ void AcceptKeepPlaying::GiveReward() {
   if (deathManager != nullptr) {
     deathManager->EnableInvincibilityTimer(kReviveDelay);
   }
-  if (spawnManager != nullptr) spawnManager->KillAll();
+  if (deathManager != nullptr && deathManager->spawnManager != nullptr) deathManager->spawnManager->KillAll();
   CallLater("PushPlayerCall", kPushDelay);
 }
 

@@ -19,7 +19,6 @@ namespace game {
 
 class DeathManager;
 class PlayerHealthManager;
-class SpawnManager;
 class WealthManager;
 
 class AcceptKeepPlaying : public RewardedVideoButton {
@@ -44,7 +43,6 @@ class AcceptKeepPlaying : public RewardedVideoButton {
  private:
   DeathManager* deathManager = nullptr;
   PlayerHealthManager* playerHealth = nullptr;
-  SpawnManager* spawnManager = nullptr;
 };
 
 class AcceptDoubleUp : public RewardedVideoButton {
