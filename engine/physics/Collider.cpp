@@ -1,6 +1,7 @@
 #include "engine/physics/Collider.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,27 @@ bool Collider::InWorld() const {
 void Collider::Refresh() {
   if (world_ == nullptr || !ActiveAndEnabled()) return;
   world_->Leave(*this);
+  JoinIfSound();
+}
+
+void Collider::JoinIfSound() {
+  const SceneObject& o = Object();
+  const Vec3 p = o.Position(), s = o.LossyScale();
+  bool sound = true;
+  for (int axis = 0; axis < 3; ++axis)
+    sound =
+        sound && std::fabs(p[axis]) <= kMaxCoordinate && std::fabs(s[axis]) <= kMaxCoordinate;  // NaN fails
+  if (!sound) {
+    char line[240];
+    std::snprintf(line, sizeof(line),
+                  ": the world position (%g, %g, %g) or scale (%g, %g, %g) is not finite or beyond %g; "
+                  "the collider is left out of the world",
+                  static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z),
+                  static_cast<double>(s.x), static_cast<double>(s.y), static_cast<double>(s.z),
+                  static_cast<double>(kMaxCoordinate));
+    Log::Main().Error(std::string(TypeName()) + " on " + o.Path() + line);
+    return;
+  }
   world_->Join(*this);
 }
 
@@ -39,7 +61,7 @@ void Collider::OnCreate() {
 }
 
 void Collider::OnActivate() {
-  if (world_ != nullptr) world_->Join(*this);
+  if (world_ != nullptr) JoinIfSound();
 }
 
 void Collider::OnDeactivate() {

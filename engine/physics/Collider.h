@@ -34,6 +34,10 @@ enum class MeshPrimitive { None = 0, Box, Sphere, Capsule, Cylinder, Plane };
 class Collider : public Component, public StaticGeometry {
  public:
   enum class Kind { Box, Sphere, Capsule, Mesh };
+  // A collider whose object's world position or scale is not finite, or beyond this on an
+  // axis, when it is activated (or refreshed) stays out of the world, with one error naming
+  // it; it joins when activated or refreshed again in a sound place.
+  static constexpr float kMaxCoordinate = 1e7f;  // metres from the origin; also the largest scale
 
   Vec3 center{0.0f};
   bool isTrigger = false;
@@ -61,6 +65,8 @@ class Collider : public Component, public StaticGeometry {
 
  private:
   friend class PhysicsWorld;
+  // Joins the world when the object's place and scale are sound; else one error.
+  void JoinIfSound();
   PhysicsWorld* world_ = nullptr;
   PhysicsWorld::ColliderSlot* slot_ = nullptr;
 };

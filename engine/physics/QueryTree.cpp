@@ -1,6 +1,7 @@
 #include "engine/physics/QueryTree.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine::detail {
 
@@ -10,6 +11,28 @@ constexpr int kBins = 12;
 // An item whose box has at least 1 / kLargeShare of its node's surface is not grouped.
 constexpr float kLargeShare = 16;
 constexpr float kFar = std::numeric_limits<float>::infinity();
+// Boxes are kept within this many metres of the origin: a collider placed at infinity, or
+// at a point so far out that sums of its coordinates overflow, gets a box at the edge
+// instead, and a box with a NaN corner gets an empty one out there that nothing meets.
+// Nothing in a scene comes near it; it only keeps the build's arithmetic finite.
+constexpr float kEdge = 1e18f;
+
+float ClampCoordinate(float v) {
+  return v > kEdge ? kEdge : (v < -kEdge ? -kEdge : v);  // NaN is handled by the caller
+}
+
+// The box the tree keeps for a collider's box.
+void KeepFinite(Vec3& min, Vec3& max) {
+  for (int axis = 0; axis < 3; ++axis) {
+    if (std::isnan(min[axis]) || std::isnan(max[axis])) {
+      min = Vec3(kEdge);
+      max = Vec3(-kEdge);
+      return;
+    }
+    min[axis] = ClampCoordinate(min[axis]);
+    max[axis] = ClampCoordinate(max[axis]);
+  }
+}
 
 float HalfArea(const Vec3& min, const Vec3& max) {
   Vec3 d = glm::max(max - min, Vec3(0.0f));
@@ -43,6 +66,7 @@ int QueryTree::Add(void* owner, const Vec3& min, const Vec3& max) {
   item.owner = owner;
   item.min = min;
   item.max = max;
+  KeepFinite(item.min, item.max);
   item.lane = -1;
   ++live_;
   structureChanged_ = true;
@@ -75,8 +99,9 @@ void QueryTree::SetBounds(int item, const Vec3& min, const Vec3& max) {
   Item& it = items_[static_cast<size_t>(item)];
   it.min = min;
   it.max = max;
+  KeepFinite(it.min, it.max);
   if (it.lane >= 0 && it.owner != nullptr)
-    SetLane(nodes_[static_cast<size_t>(it.lane / kWidth)], it.lane % kWidth, min, max, ~item);
+    SetLane(nodes_[static_cast<size_t>(it.lane / kWidth)], it.lane % kWidth, it.min, it.max, ~item);
   boundsChanged_ = true;
 }
 
@@ -204,7 +229,9 @@ int QueryTree::Split(int first, int count) {
   const float scale = extent[axis] > 1e-6f ? kBins / extent[axis] : 0.0f;
   auto binOf = [&](const Item& it) {
     const float c = (it.min[axis] + it.max[axis]) * 0.5f;
-    return std::min(kBins - 1, static_cast<int>((c - clo[axis]) * scale));
+    // Compared as a float first: a position beyond what an int holds must not reach the cast.
+    const float at = (c - clo[axis]) * scale;
+    return at >= 0 ? (at < static_cast<float>(kBins - 1) ? static_cast<int>(at) : kBins - 1) : 0;
   };
   int bestSplit = -1;
   if (scale > 0) {

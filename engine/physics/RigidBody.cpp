@@ -1,5 +1,8 @@
 #include "engine/physics/RigidBody.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -16,7 +19,34 @@ btRigidBody* LiveBody(PhysicsWorld::BodySlot* slot) {
 }
 }  // namespace
 
+bool RigidBody::Finite(const Vec3& v, const char* what) {
+  if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) return true;
+  char line[160];
+  std::snprintf(line, sizeof(line), ": %s (%g, %g, %g) is not finite; ignored", what,
+                static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
+  Log::Main().Warning("RigidBody on " + Object().Path() + line);
+  return false;
+}
+
+bool RigidBody::KeepMassInRange() {
+  checkedMass_ = mass;
+  if (!std::isfinite(mass) || mass <= 0) return false;  // the world refuses it and uses 1
+  if (mass >= kMinMass && mass <= kMaxMass) return false;
+  const float kept = std::clamp(mass, kMinMass, kMaxMass);
+  char line[200];
+  std::snprintf(line, sizeof(line), ": mass %g is outside [%g, %g] kg; using %g", static_cast<double>(mass),
+                static_cast<double>(kMinMass), static_cast<double>(kMaxMass), static_cast<double>(kept));
+  Log::Main().Error("RigidBody on " + Object().Path() + line);
+  mass = checkedMass_ = kept;
+  return true;
+}
+
+void RigidBody::OnPhysicsStep() {
+  if (mass != checkedMass_) KeepMassInRange();  // one comparison while it stays the same
+}
+
 void RigidBody::AddImpulse(Vec3 worldImpulse) {
+  if (!Finite(worldImpulse, "impulse")) return;
   if (btRigidBody* b = LiveBody(slot_)) {
     if (slot_->isKinematic) return;
     b->applyCentralImpulse(ToBt(worldImpulse));
@@ -31,6 +61,7 @@ Vec3 RigidBody::Velocity() const {
 }
 
 void RigidBody::SetVelocity(const Vec3& velocity) {
+  if (!Finite(velocity, "velocity")) return;
   if (btRigidBody* b = LiveBody(slot_)) {
     b->setLinearVelocity(ToBt(velocity));
     return;
@@ -44,6 +75,7 @@ Vec3 RigidBody::AngularVelocity() const {
 }
 
 void RigidBody::SetAngularVelocity(const Vec3& velocity) {
+  if (!Finite(velocity, "angular velocity")) return;
   if (btRigidBody* b = LiveBody(slot_)) {
     b->setAngularVelocity(ToBt(velocity));
     return;
@@ -66,7 +98,21 @@ void RigidBody::OnCreate() {
 }
 
 void RigidBody::OnActivate() {
-  if (world_ != nullptr) world_->Join(*this);
+  if (world_ == nullptr) return;
+  KeepMassInRange();
+  const Vec3 p = Object().Position();
+  if (!(std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate &&
+        std::fabs(p.z) <= kMaxCoordinate)) {
+    char line[200];
+    std::snprintf(
+        line, sizeof(line),
+        ": the world position (%g, %g, %g) is not finite or beyond %g m; the body is left out of the world",
+        static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z),
+        static_cast<double>(kMaxCoordinate));
+    Log::Main().Error("RigidBody on " + Object().Path() + line);
+    return;
+  }
+  world_->Join(*this);
 }
 
 void RigidBody::OnDeactivate() {

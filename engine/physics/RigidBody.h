@@ -5,6 +5,14 @@
 // its body along.
 //
 // Scene fields: mass, drag, angularDrag, freezeRotation, useGravity, isKinematic.
+//
+// Limits (docs/engine/physics.md): a mass that is finite and above 0 but outside
+// [kMinMass, kMaxMass] is clamped into it with one error naming the object (beyond them the
+// solver's inverse mass or weight overflows and the body's pose turns NaN); a mass of 0,
+// below 0 or not finite is the world's to refuse (it uses 1). A body whose object's world
+// position is not finite or lies beyond kMaxCoordinate when it is activated stays out of
+// the world, with one error. Impulses and velocities that are not finite are ignored with a
+// warning.
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -14,6 +22,10 @@ namespace engine {
 
 class RigidBody final : public Component {
  public:
+  static constexpr float kMinMass = 1e-3f;  // kilograms
+  static constexpr float kMaxMass = 1e6f;
+  static constexpr float kMaxCoordinate = 1e7f;  // metres from the origin, on any axis
+
   float mass = 1;             // kilograms, above 0
   float drag = 0;             // each physics step the velocity loses drag × 0.02 s of itself
   float angularDrag = 0.05f;  // the same for the spin
@@ -34,8 +46,14 @@ class RigidBody final : public Component {
   void OnActivate() override;
   void OnDeactivate() override;
   void OnDestroy() override;
+  void OnPhysicsStep() override;  // re-checks a mass changed since the last check
 
  private:
+  // Clamps a finite mass above 0 into [kMinMass, kMaxMass] with an error; true when it did.
+  bool KeepMassInRange();
+  bool Finite(const Vec3& v, const char* what);
+  float checkedMass_ = 0;
+
   friend class PhysicsWorld;
   PhysicsWorld* world_ = nullptr;
   PhysicsWorld::BodySlot* slot_ = nullptr;
