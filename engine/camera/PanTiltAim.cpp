@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "engine/camera/CameraSystem.h"
 #include "engine/core/Engine.h"
@@ -30,20 +32,31 @@ AimAxis VerticalAimAxis() {
 }
 
 void AimAxis::ApplyRange() {
-  if (!std::isfinite(value)) value = 0;
-  const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
-  if (value >= lo && value <= hi) return;
-  const float span = hi - lo;
-  if (!wrap || span <= 0) {
-    value = std::clamp(value, lo, hi);
+  // A value that is not finite (a swipe's delta gone wild) is ignored: the axis keeps the
+  // value it had after its last step.
+  if (!std::isfinite(value)) value = std::isfinite(settled) ? settled : 0;
+  if (!std::isfinite(minValue) || !std::isfinite(maxValue)) {  // no range to keep to
+    settled = value;
     return;
   }
-  value = lo + std::fmod(value - lo, span);
-  if (value < lo) value += span;
+  const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+  if (value >= lo && value <= hi) {
+    settled = value;
+    return;
+  }
+  const float span = hi - lo;
+  if (!wrap || span <= 0 || !std::isfinite(span)) {
+    value = std::clamp(value, lo, hi);
+  } else {
+    value = lo + std::fmod(value - lo, span);
+    if (value < lo) value += span;
+  }
+  settled = value;
 }
 
 void AimAxis::Advance(float dt) {
-  if (dt > 0 && std::isfinite(input)) {
+  if (!std::isfinite(speed)) speed = 0;
+  if (dt > 0 && std::isfinite(dt) && std::isfinite(input)) {
     const float top = std::max(maxSpeed, 0.0f);
     const float wanted = std::clamp(input, -1.0f, 1.0f) * top;
     // Speeding up in the same direction takes accelTime from rest; anything else is slowing down.
@@ -96,8 +109,12 @@ bool FieldCodec<AimAxis>::Write(AimAxis& out, const Value& v, FieldContext&, std
     } else if (!item.IsNumber()) {
       err = key + ": expects a number, not " + item.KindName();
       return false;
+    } else if (const double number64 = item.AsDouble();
+               !std::isfinite(number64) || std::fabs(number64) > std::numeric_limits<float>::max()) {
+      err = key + ": expects a finite number, not " + std::to_string(number64);
+      return false;
     } else {
-      *number = static_cast<float>(item.AsDouble());
+      *number = static_cast<float>(number64);
     }
   }
   if (axis.minValue > axis.maxValue) {
@@ -108,6 +125,7 @@ bool FieldCodec<AimAxis>::Write(AimAxis& out, const Value& v, FieldContext&, std
     err = "maxSpeed, accelTime and decelTime cannot be negative";
     return false;
   }
+  axis.settled = axis.value;
   out = axis;
   return true;
 }

@@ -28,10 +28,12 @@ struct AimAxis {
   float decelTime = 0.1f;  // seconds from maxSpeed to rest (0: at once)
   float input = 0;         // held input in [-1, 1]; stays until changed
   float speed = 0;         // degrees per second now (running state)
+  float settled = 0;       // the value after the last step: a value that is not finite goes back to it
 
   // Moves the value by the held input over `dt` seconds, then keeps it in its range.
   void Advance(float dt);
-  // Wraps or clamps the value into the range.
+  // Wraps or clamps the value into the range; a value that is not finite is ignored (the
+  // axis goes back to its last settled value).
   void ApplyRange();
 };
 

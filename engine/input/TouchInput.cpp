@@ -1,6 +1,8 @@
 #include "engine/input/TouchInput.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
@@ -91,6 +93,24 @@ void TouchInput::Push(const TouchEvent& event) {
     return;
   }
   queue_.push_back(event);
+  if (event.hasPosition) KeepOnScreenRange(queue_.back());
+}
+
+void TouchInput::KeepOnScreenRange(TouchEvent& event) {
+  Vec2& p = event.position;
+  if (std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate) return;  // NaN fails too
+  const Vec2 given = p;
+  for (int axis = 0; axis < 2; ++axis)
+    p[axis] = std::isnan(p[axis]) ? 0.0f : std::clamp(p[axis], -kMaxCoordinate, kMaxCoordinate);
+  char line[160];
+  std::snprintf(line, sizeof(line),
+                ": %s of finger %d at (%g, %g) is taken at (%g, %g): positions are kept within %g pixels",
+                EventName(event.kind), event.fingerId, static_cast<double>(given.x),
+                static_cast<double>(given.y), static_cast<double>(p.x), static_cast<double>(p.y),
+                static_cast<double>(kMaxCoordinate));
+  std::string where =
+      event.scriptEntry >= 0 && script_ ? script_->Describe(event.scriptEntry) : "touch input";
+  Log::Main().Warning(where + line);
 }
 
 void TouchInput::CancelAll() {

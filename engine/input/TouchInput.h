@@ -11,7 +11,9 @@
 //   that it is gone;
 // - events that would need a second phase in the same frame (down and up between two frames,
 //   a move right after the down) wait for the next frame, in order;
-// - positions are pixels with the origin at the bottom left of the screen.
+// - positions are pixels with the origin at the bottom left of the screen; an event's position
+//   beyond kMaxCoordinate on either axis (or infinite) is clamped to it, and NaN is taken as
+//   0, with a warning, so no touch handler ever reads a non-finite position or delta.
 
 #include <cstdint>
 #include <memory>
@@ -60,6 +62,9 @@ class InputScript;
 class TouchInput final : public System {
  public:
   static constexpr int kOrder = -1000;  // first of the frame-begin hooks
+  // The largest distance from the origin, in pixels, a touch position may have on either
+  // axis: far beyond any screen, small enough that differences and sums stay exact enough.
+  static constexpr float kMaxCoordinate = 100000.0f;
 
   TouchInput();
   ~TouchInput() override;
@@ -101,6 +106,7 @@ class TouchInput final : public System {
   bool IsDeferred(int fingerId) const;
   void Defer(const TouchEvent& event);
   void Ignore(const TouchEvent& event, const char* why);
+  void KeepOnScreenRange(TouchEvent& event);
   void Apply(const TouchEvent& event);
 
   std::vector<Touch> touches_;

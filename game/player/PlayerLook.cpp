@@ -224,6 +224,9 @@ void PlayerLook::MovePOV() {
   swipeMovement = touchDirection * lookSpeed * GetEngine().DeltaTime();
   engine::PanTiltAim* aim = pov.Get();
   if (aim == nullptr) return;
+  // Touch positions are finite and bounded, but a stored sensitivity may be huge: a turn that
+  // is not finite is dropped rather than handed to the aim.
+  if (!std::isfinite(swipeMovement.x) || !std::isfinite(swipeMovement.y)) return;
   aim->horizontalAxis.value += swipeMovement.x;
   aim->verticalAxis.value -= swipeMovement.y;
 }
