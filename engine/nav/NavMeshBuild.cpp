@@ -105,17 +105,32 @@ NavMeshBuildResult BuildNavMesh(const NavSettings& s, const std::vector<Vec3>& v
   cfg.maxVertsPerPoly = 6;
   cfg.detailSampleDist = 6 * cfg.cs;
   cfg.detailSampleMaxError = cfg.ch;
+  for (const Vec3& v : vertices) {
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+      std::ostringstream msg;
+      msg << "navigation mesh: the static geometry has a point that is not finite (" << v.x << ", " << v.y
+          << ", " << v.z << "); no mesh is built";
+      result.error = msg.str();
+      return result;
+    }
+  }
   rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  const long long cells = static_cast<long long>(cfg.width) * cfg.height;
-  if (cells > kMaxGridCells || (cfg.bmax[1] - cfg.bmin[1]) / cfg.ch > RC_SPAN_MAX_HEIGHT) {
+  // The grid's size in doubles first: Recast's own int arithmetic overflows for a huge span,
+  // and a wrapped size would slip past the limit.
+  const double columns = std::floor((double{cfg.bmax[0]} - cfg.bmin[0]) / cfg.cs + 0.5);
+  const double rows = std::floor((double{cfg.bmax[2]} - cfg.bmin[2]) / cfg.cs + 0.5);
+  const double layers = (double{cfg.bmax[1]} - cfg.bmin[1]) / cfg.ch;
+  if (!(columns * rows <= static_cast<double>(kMaxGridCells)) || !(layers <= RC_SPAN_MAX_HEIGHT)) {
     std::ostringstream msg;
-    msg << "navigation mesh: the geometry spans " << (cfg.bmax[0] - cfg.bmin[0]) << " x "
-        << (cfg.bmax[1] - cfg.bmin[1]) << " x " << (cfg.bmax[2] - cfg.bmin[2])
-        << " m, too much for one mesh at cell size " << cfg.cs << " and cell height " << cfg.ch;
+    msg << "navigation mesh: the geometry spans " << (double{cfg.bmax[0]} - cfg.bmin[0]) << " x "
+        << (double{cfg.bmax[1]} - cfg.bmin[1]) << " x " << (double{cfg.bmax[2]} - cfg.bmin[2])
+        << " m, too much for one mesh at cell size " << cfg.cs << " and cell height " << cfg.ch
+        << " (at most " << kMaxGridCells << " cells of ground and " << RC_SPAN_MAX_HEIGHT
+        << " cells of height); no mesh is built";
     result.error = msg.str();
     return result;
   }
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);  // within int now
 
   BuildContext ctx;
   std::unique_ptr<rcHeightfield, FreeHeightfield> solid(rcAllocHeightfield());
