@@ -285,9 +285,10 @@ class PrefsFile {
         return Problem::Corrupt("wrong schema: table prefs has columns " + shape +
                                 "(expected key* kind value)");
     }
-    Statement select(db, "SELECT key, kind, value FROM prefs");
-    int rc;
-    while ((rc = select.Step()) == SQLITE_ROW) {
+    // In key order, and one row past the limit at most: the store reads no more than it keeps.
+    Statement select(db, "SELECT key, kind, value FROM prefs ORDER BY key");
+    int rc = SQLITE_DONE;
+    while (rows.size() <= PrefsStore::kMaxKeys && (rc = select.Step()) == SQLITE_ROW) {
       // Types first: reading a column as text or number may convert it.
       sqlite3_stmt* s = select.Get();
       int keyType = sqlite3_column_type(s, 0);
@@ -314,6 +315,7 @@ class PrefsFile {
       }
       rows.push_back(std::move(row));
     }
+    if (rows.size() > PrefsStore::kMaxKeys) return {};
     if (rc != SQLITE_DONE) return Problem::FromCode(select.Code(), select.Message());
     return {};
   }
@@ -403,6 +405,12 @@ std::string PrefsStore::Attach(Entries& loaded) {
   if (!problem.Ok()) {
     file_.reset();
     return problem.reason;
+  }
+  if (rows.size() > kMaxKeys) {
+    rows.resize(kMaxKeys);
+    Log::Main().Warning("prefs: " + path_ + " holds more than " + std::to_string(kMaxKeys) +
+                        " keys; only the first " + std::to_string(kMaxKeys) +
+                        " in key order are read, the others stay in the file unread");
   }
   for (PrefsFile::Row& row : rows) {
     Entry& entry = loaded[std::move(row.key)];

@@ -28,6 +28,11 @@ class PrefsFile;  // The open SQLite file; defined in PrefsStore.cpp.
 
 class PrefsStore {
  public:
+  // The most keys a file is read with: the game keeps a few dozen; a file with more (a broken
+  // or hostile one) has its first kMaxKeys keys in byte order read, with one warning, and the
+  // others left in the file unread. Writes are not limited.
+  static constexpr size_t kMaxKeys = 10000;
+
   using Visitor =
       std::function<void(std::string_view key, bool isFloat, std::int32_t intValue, float floatValue)>;
 

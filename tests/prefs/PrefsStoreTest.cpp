@@ -620,5 +620,41 @@ TEST_F(PrefsStoreTest, DefaultPathFollowsXdgDataHomeThenHome) {
   EXPECT_TRUE(log_.Lines().empty());
 }
 
+TEST_F(PrefsStoreTest, AFileOfTooManyKeysIsReadUpToTheLimitInKeyOrderAndKeepsTheRest) {
+  const std::size_t keys = PrefsStore::kMaxKeys + 5;
+  auto Key = [](std::size_t i) {
+    std::string digits = std::to_string(i);
+    return "key " + std::string(6 - digits.size(), '0') + digits;  // byte order is number order
+  };
+  {
+    auto store = PrefsStore::Open(path_);
+    for (std::size_t i = 0; i < keys; ++i) store->SetInt(Key(i), static_cast<std::int32_t>(i));
+    store->Save();
+  }
+  log_.Clear();
+  {
+    auto store = PrefsStore::Open(path_);
+    EXPECT_EQ(DumpOf(*store).size(), PrefsStore::kMaxKeys);
+    EXPECT_EQ(store->GetInt(Key(PrefsStore::kMaxKeys - 1)),
+              static_cast<std::int32_t>(PrefsStore::kMaxKeys - 1));
+    EXPECT_FALSE(store->HasKey(Key(PrefsStore::kMaxKeys)));
+    EXPECT_TRUE(log_.Contains(LogLevel::Warning, "holds more than " + std::to_string(PrefsStore::kMaxKeys) +
+                                                     " keys; only the first"));
+    EXPECT_EQ(log_.Lines().size(), 1u);
+    // A key past the limit is written like any other, and the unread ones stay in the file.
+    store->SetInt(Key(keys - 1), -1);
+    store->Save();
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* count = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*), min(value) FROM prefs", -1, &count, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int64(count, 0), static_cast<std::int64_t>(keys));
+  EXPECT_EQ(sqlite3_column_int(count, 1), -1);
+  sqlite3_finalize(count);
+  sqlite3_close(db);
+}
+
 }  // namespace
 }  // namespace engine
