@@ -1,5 +1,9 @@
 #include "game/arena/HealthManager.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
@@ -47,7 +51,11 @@ void HealthManager::OnCreate() {
 
 void HealthManager::DealDamage(int Damage) {
   const AliveState before = currentAliveState;
-  currentHP -= Damage;
+  // In 64 bits, stopping at the ends of the int: a huge damage, or a dead body hit again and
+  // again, never wraps the health round to a living value.
+  currentHP = static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(currentHP) - Damage,
+                                                        std::numeric_limits<int>::min(),
+                                                        std::numeric_limits<int>::max()));
   if (currentHP <= 0) {
     if (before == AliveState::Dead) return;
     currentAliveState = AliveState::Dead;

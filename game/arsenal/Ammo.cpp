@@ -1,6 +1,7 @@
 #include "game/arsenal/Ammo.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -55,21 +56,31 @@ bool Ammo::CanFillUpMag(int magRoundsDelta) const {
   return ammoInGear >= magRoundsDelta;
 }
 
+int Ammo::MagRoundsDelta() const {
+  return Saturated(static_cast<long long>(maxAmmoInMag) - ammoInMag);
+}
+
+int Ammo::Saturated(long long rounds) {
+  return static_cast<int>(
+      std::clamp<long long>(rounds, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 void Ammo::Interact() {
-  if (!CanLoadNewAmmoInMag(maxAmmoInMag - ammoInMag) || isReloading) return;
+  if (!CanLoadNewAmmoInMag(MagRoundsDelta()) || isReloading) return;
   if (gunAudio != nullptr) gunAudio->StopFullAutoFireClip();
   if (anim != nullptr) anim->SetTrigger(reloadHash);
   isReloading = true;
 }
 
 void Ammo::Reload() {
-  const int delta = maxAmmoInMag - ammoInMag;
+  // Counts in 64 bits: a scene may set any int (a magazine of INT_MIN rounds).
+  const int delta = MagRoundsDelta();
   if (CanLoadNewAmmoInMag(delta)) {
     if (CanFillUpMag(delta)) {
       ammoInMag = maxAmmoInMag;
       ammoInGear -= delta;
     } else {
-      ammoInMag += ammoInGear;
+      ammoInMag = Saturated(static_cast<long long>(ammoInMag) + ammoInGear);
       ammoInGear = 0;
     }
   }

@@ -48,6 +48,9 @@ class Ammo : public engine::Component, public IInteractable {
 
  protected:
   bool CanLoadNewAmmoInMag(int magRoundsDelta) const;
+  // The rounds a full magazine lacks, stopping at the ends of the int.
+  int MagRoundsDelta() const;
+  static int Saturated(long long rounds);
 
   engine::Animator* anim = nullptr;
   int reloadHash = 0;

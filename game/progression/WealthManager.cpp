@@ -90,8 +90,18 @@ void WealthManager::TallyPoints(int numPoints) {
   }
   const std::string_view key = PointsKey();
   const std::int32_t total = prefs->HasKey(key) ? SaturatingAdd(prefs->GetInt(key), numPoints) : numPoints;
+  if (prefs->HasKey(key) && total != static_cast<std::int64_t>(prefs->GetInt(key)) + numPoints)
+    engine::Log::Main().Warning(Object().Path() + ": WealthManager: the stored \"" + std::string(key) +
+                                "\" " + std::to_string(prefs->GetInt(key)) + " plus " +
+                                std::to_string(numPoints) + " is beyond the 32-bit range; it stops at " +
+                                std::to_string(total));
   prefs->SetInt(key, total);
   prefs->Save();
+}
+
+int WealthManager::SaturatedPoints(std::int64_t points) {
+  return static_cast<int>(
+      std::clamp<std::int64_t>(points, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void WealthManager::DoublePointsReward() {

@@ -3,6 +3,7 @@
 // double-points multiplier, the stored points total ("Points") and the leaderboard and
 // point-achievement reports. One lives on the game manager object of each arena scene.
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -35,6 +36,8 @@ class WealthManager : public engine::Component {
   // PlayerPoints() + amount.
   int PlayerPoints() const { return _playerPoints; }
   void SetPlayerPoints(int points);
+  // A sum or product of points taken back into an int: beyond its range it stops at the end.
+  static int SaturatedPoints(std::int64_t points);
 
   // The counter text: the points padded with zeros to 8 characters; longer numbers in full.
   std::string GetPointsString();

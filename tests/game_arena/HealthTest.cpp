@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/ui/Graphics.h"
 #include "game/arena/AIController.h"
@@ -167,6 +169,63 @@ TEST_F(HitZones, DoublePointsPayAndShowTwiceTheBounty) {
   EXPECT_EQ(anchor->Child(0)->FindComponent<engine::Text>()->GetText(), "+ 20");
   world.Run(1.1f);
   EXPECT_EQ(anchor->ChildCount(), 0u);
+}
+
+// A fresh zombie on stage per row of a table.
+struct ZombieOnStage : HitZones {
+  void TestBody() override {}
+  using HitZones::health;
+  using HitZones::progression;
+  using HitZones::SetUp;
+  using HitZones::wealth;
+  using HitZones::Zone;
+};
+
+TEST(HitZoneRanges, HealthAndPointsStopAtTheEndsOfTheIntRange) {
+  // Values a scene or a flag can set: the sums stop at the ends instead of wrapping round.
+  struct Row {
+    const char* what;
+    int hp;                 // the zombie's health before the hits
+    int mult;               // the points multiplier
+    std::vector<int> hits;  // body damage, one hit each
+    int expectHp;
+    AliveState expectState;
+    int expectPoints;
+    int expectKills;
+    bool warned;  // the bounty's line about the points range
+  };
+  const int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  const Row rows[] = {
+      {"a huge damage kills once", 100, 1, {kMax}, 100 - kMax, AliveState::Dead, 10, 1, false},
+      {"a dead body hit again stays dead", 100, 1, {kMax, kMax, kMax}, kMin, AliveState::Dead, 10, 1, false},
+      {"a negative damage heals up to the top", 100, 1, {kMin}, kMax, AliveState::Alive, 0, 0, false},
+      {"a huge multiplier pays up to the top", 100, 1000000000, {100}, 0, AliveState::Dead, kMax, 1, true},
+      {"a negative multiplier pays down to the bottom",
+       100,
+       -1000000000,
+       {100},
+       0,
+       AliveState::Dead,
+       kMin,
+       1,
+       true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ZombieOnStage z;
+    z.SetUp();
+    ASSERT_NE(z.health, nullptr);
+    z.health->currentHP = r.hp;
+    z.wealth->pointsMult = r.mult;
+    engine::LogCapture log;
+    for (int damage : r.hits) z.Zone("Body")->RegisterHit(damage);
+    EXPECT_EQ(z.health->currentHP, r.expectHp);
+    EXPECT_EQ(z.health->currentAliveState, r.expectState);
+    EXPECT_EQ(z.wealth->PlayerPoints(), r.expectPoints);
+    EXPECT_EQ(z.progression->totalKillCount, r.expectKills);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "is beyond the 32-bit range; the points stop at"),
+              r.warned ? 1 : 0);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -50,6 +51,35 @@ TEST(Reload, MovesWhatFitsWhenTheReloadAnimationEnds) {
     EXPECT_EQ(ammo->ammoInGear, c.expectGear);
     EXPECT_EQ(world.Get<engine::Text>("Canvas/AmmoInMagText")->text, std::to_string(c.expectMag));
     EXPECT_EQ(world.Get<engine::Text>("Canvas/AmmoInGearText")->text, std::to_string(c.expectGear));
+  }
+}
+
+TEST(Reload, CountsBeyondTheIntRangeStopAtItsEnds) {
+  // Written in code after the load, as any value an int holds can come from a scene.
+  const int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  struct Case {
+    const char* what;
+    int mag, gear, maxMag;
+    int expectMag, expectGear;
+  };
+  const Case cases[] = {
+      {"the lowest magazine takes the whole reserve", kMin, 30, 12, kMin + 30, 0},
+      {"a gap beyond the int is filled from a full reserve", kMin, kMax, kMax, kMax, 0},
+      {"a negative magazine below the top", -5, kMax, kMax, kMax, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArsenalWorld world;
+    ASSERT_TRUE(LoadRevolver(world, 5, 30));
+    game::Ammo* ammo = world.AmmoOf("Revolver_");
+    ammo->ammoInMag = c.mag;
+    ammo->ammoInGear = c.gear;
+    ammo->maxAmmoInMag = c.maxMag;
+    ammo->Interact();
+    EXPECT_TRUE(ammo->isReloading);
+    ASSERT_TRUE(world.RunUntil([&] { return !ammo->isReloading; }, 4));
+    EXPECT_EQ(ammo->ammoInMag, c.expectMag);
+    EXPECT_EQ(ammo->ammoInGear, c.expectGear);
   }
 }
 

@@ -61,21 +61,34 @@ TEST(Ledger, TalliesAddToTheStoredTotalAndStopAtTheEndsOfItsRange) {
     int total;
     int add;
     int expected;
+    const char* warning;  // the line a sum beyond the range gives; nullptr: none
   } cases[] = {
-      {"no key yet", false, 0, 120, 120},
-      {"adds", true, 2000, 700, 2700},
-      {"zero", true, 2000, 0, 2000},
-      {"negative", true, 2000, -500, 1500},
-      {"stops at the top", true, INT_MAX - 5, 10, INT_MAX},
+      {"no key yet", false, 0, 120, 120, nullptr},
+      {"adds", true, 2000, 700, 2700, nullptr},
+      {"zero", true, 2000, 0, 2000, nullptr},
+      {"negative", true, 2000, -500, 1500, nullptr},
+      {"up to the top exactly", true, INT_MAX - 10, 10, INT_MAX, nullptr},
+      {"stops at the top", true, INT_MAX - 5, 10, INT_MAX,
+       "WealthManager: the stored \"Points\" 2147483642 plus 10 is beyond the 32-bit range; it stops at "
+       "2147483647"},
+      {"stops at the top from the top", true, INT_MAX, 10, INT_MAX,
+       "the stored \"Points\" 2147483647 plus 10 is beyond the 32-bit range"},
+      {"stops at the bottom", true, INT_MIN + 5, -10, INT_MIN,
+       "the stored \"Points\" -2147483643 plus -10 is beyond the 32-bit range; it stops at -2147483648"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RunWorld world;
     if (c.stored) world.prefs.SetInt("Points", c.total);
     ASSERT_TRUE(world.LoadGarden());
+    engine::LogCapture log;
     world.Wealth().TallyPoints(c.add);
     EXPECT_EQ(world.prefs.GetInt("Points"), c.expected);
     EXPECT_FALSE(world.prefs.HasUnsavedChanges()) << "the store is saved at once";
+    if (c.warning != nullptr)
+      EXPECT_EQ(log.Count(engine::LogLevel::Warning, c.warning), 1);
+    else
+      EXPECT_EQ(log.Count(engine::LogLevel::Warning, "32-bit range"), 0);
   }
 }
 
