@@ -78,35 +78,59 @@ void SpawnManager::OnCreate() {
   onStagePowerUpList.reserve(boxes);
 }
 
-// Tells the designer about pools that break the director's rules; entries that cannot be
-// used at all (empty references) are dropped, the rest are kept as the scene has them.
+// Checks every pool entry once, at creation. An entry the director cannot use is left out of
+// its pool with one error naming it: an empty reference, an object without the zombie
+// components (the game manager, the player, a button), a zombie in another type's pool (its
+// death would return it to a list it never left), and an object listed twice, in one pool or
+// in two (the later entry goes). A power-up entry may not hold the director itself.
 void SpawnManager::CheckPools() {
   engine::Log& log = engine::Log::Main();
   const std::string where = Object().Path() + ": SpawnManager.";
   if (spawnPoints.empty())
     log.Error(where + "spawnPoints: needs at least one spawn point; dead zombies return where they fell");
-  for (int type = 0; type < kZombieTypeCount; ++type) {
-    ObjectList& pool = *backStageZombies[static_cast<size_t>(type)];
+  std::vector<std::pair<const engine::SceneObject*, std::string>> seen;  // object, first entry
+  auto listedBefore = [&](const engine::SceneObject* object, const std::string& at) -> const std::string* {
+    for (const auto& [o, first] : seen)
+      if (o == object) return &first;
+    seen.emplace_back(object, at);
+    return nullptr;
+  };
+  auto check = [&](ObjectList& pool, const std::string& name, auto&& problemOf) {
     for (size_t i = 0; i < pool.size(); ++i) {
-      engine::SceneObject* zombie = pool[i].Get();
-      const std::string at = where + kBackStageNames[type] + "[" + std::to_string(i) + "]";
-      if (zombie == nullptr) {
-        log.Error(at + ": is empty; left out of the pool");
-        continue;
+      engine::SceneObject* entry = pool[i].Get();
+      const std::string at = where + name + "[" + std::to_string(i) + "]";
+      std::string problem;
+      if (entry == nullptr) {
+        problem = "is empty";
+      } else if (const std::string* first = listedBefore(entry, at); first != nullptr) {
+        problem = entry->Path() + " is listed already, at " + *first;
+      } else {
+        problem = problemOf(*entry);
+        if (!problem.empty()) problem = entry->Path() + " " + problem;
       }
-      const auto* ai = zombie->FindComponent<AIController>();
-      if (ai == nullptr)
-        log.Error(at + ": " + zombie->Path() + " has no AIController");
-      else if (static_cast<int>(ai->zombieType) != type)
-        log.Error(at + ": " + zombie->Path() + " is a " + std::string(NameOf(ai->zombieType)) +
-                  " zombie in the " + std::string(NameOf(static_cast<ZombieType>(type))) +
-                  " pool; it will return to the " + std::string(NameOf(ai->zombieType)) +
-                  " pool after its death");
+      if (problem.empty()) continue;
+      log.Error(at + ": " + problem + "; left out of the pool");
+      pool[i] = engine::Handle<engine::SceneObject>();
     }
     std::erase_if(pool, [](const engine::Handle<engine::SceneObject>& h) { return h.Get() == nullptr; });
+  };
+  for (int type = 0; type < kZombieTypeCount; ++type) {
+    check(*backStageZombies[static_cast<size_t>(type)], kBackStageNames[type],
+          [&](engine::SceneObject& zombie) -> std::string {
+            const auto* ai = zombie.FindComponent<AIController>();
+            if (ai == nullptr || zombie.FindComponent<HealthManager>() == nullptr)
+              return "is no zombie (it needs an AIController and a HealthManager)";
+            if (static_cast<int>(ai->zombieType) != type)
+              return "is a " + std::string(NameOf(ai->zombieType)) + " zombie in the " +
+                     std::string(NameOf(static_cast<ZombieType>(type))) + " pool";
+            return "";
+          });
   }
-  std::erase_if(backStagePowerUpList,
-                [](const engine::Handle<engine::SceneObject>& h) { return h.Get() == nullptr; });
+  check(backStagePowerUpList, "backStagePowerUpList", [&](engine::SceneObject& box) -> std::string {
+    for (const engine::SceneObject* o = &Object(); o != nullptr; o = o->Parent())
+      if (o == &box) return "holds this SpawnManager (releasing it would switch the director)";
+    return "";
+  });
 }
 
 void SpawnManager::CountTotalZombies() {
