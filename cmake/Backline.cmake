@@ -1,10 +1,13 @@
 # Shared build settings for our own targets.
 
+# Off only in the fuzz preset: clang warns where GCC does not, and the fuzz build is no gate.
+option(BACKLINE_WARNINGS_AS_ERRORS "Fail the build on a warning" ON)
+
 add_library(backline_warnings INTERFACE)
 target_compile_options(backline_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
   -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough
-  -Werror
+  $<$<BOOL:${BACKLINE_WARNINGS_AS_ERRORS}>:-Werror>
   # GCC 12's flow warnings misfire inside the standard library at -O3.
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release>>:-Wno-restrict -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
 

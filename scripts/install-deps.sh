@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the system packages Backline builds, tests and runs with.
 # Quick when everything is already there: it only asks dpkg.
+#   scripts/install-deps.sh          what building, testing and playing need (CI runs this)
+#   scripts/install-deps.sh --fuzz   also the compiler and runtime of the fuzz preset
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +13,20 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
 )
+
+# Only on demand: the fuzz preset's clang and its libFuzzer and sanitizer runtimes (the
+# version with C++20's lambda captures of structured bindings).
+FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev)
+
+for arg in "$@"; do
+  case "$arg" in
+    --fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
+    *)
+      echo "install-deps: unknown argument \"$arg\" (expected --fuzz or nothing)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   echo "install-deps: this system has no apt; install these packages (or your system's equivalents) by hand:" >&2
