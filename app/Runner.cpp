@@ -97,11 +97,13 @@ const Row kRunnerFlags[] = {
        r.sawSeconds = true;
        return true;
      }},
-    {"--dt", "S", "the fixed frame step in seconds (default 1/60)",
+    {"--dt", "S", "the fixed frame step in seconds (default 1/60, at most 0.2)",
      [](Reading& r, const std::string& v, std::string& error) {
        if (!ParseNumber("--dt", v, r.o.dt, error)) return false;
-       if (r.o.dt <= 0 || r.o.dt > 1) {
-         error = "--dt: must be above 0 and at most 1 second";
+       // Longer frames change the run: a zombie's swing is posed once a frame, so in frames
+       // above 0.2 s the hand never meets the player while the attack is switched on.
+       if (!(r.o.dt > 0 && r.o.dt <= 0.2)) {
+         error = "--dt: must be above 0 and at most 0.2 seconds (longer steps change how the run plays)";
          return false;
        }
        return true;
