@@ -107,6 +107,7 @@ DrawList::DrawList() {
   ui_.reserve(4096);
   parts_.reserve(kFigurePartCount);
   canvases_.reserve(8);
+  worldTexts_.reserve(16);
   uiItems_.reserve(256);
   glyphs_.reserve(512);
 }
@@ -149,9 +150,11 @@ void DrawList::Gather(Engine& engine, const Camera* camera, float dt, const Font
     frustum = Frustum::FromViewProjection(viewProjection);
   }
   canvases_.clear();
+  worldTexts_.clear();
   auto walkScene = [&](Scene* scene) {
     if (scene == nullptr) return;
-    for (size_t i = 0; i < scene->RootCount(); ++i) Walk(engine, *scene->Root(i), camera, &frustum, false);
+    for (size_t i = 0; i < scene->RootCount(); ++i)
+      Walk(engine, *scene->Root(i), camera, &frustum, false, false);
   };
   walkScene(engine.ActiveScene());
   walkScene(&engine.SurvivorScene());
@@ -177,11 +180,40 @@ void DrawList::Gather(Engine& engine, const Camera* camera, float dt, const Font
   for (size_t i = 1; i < canvases_.size(); ++i)
     for (size_t j = i; j > 0 && canvases_[j - 1]->sortOrder > canvases_[j]->sortOrder; --j)
       std::swap(canvases_[j - 1], canvases_[j]);
+  // World labels first, so that the interface lies above them.
+  if (camera != nullptr && font_ != nullptr) {
+    const Vec2 screen(static_cast<float>(engine.ScreenWidth()), static_cast<float>(engine.ScreenHeight()));
+    for (const Text* t : worldTexts_) AddWorldText(*t, screen);
+  }
   for (const Canvas* c : canvases_) AddCanvas(*c);
 }
 
+// A text outside every canvas is a label standing in the world: drawn at its object's
+// position, facing the camera, `fontSize` hundredths of a world unit tall (times the
+// object's scale), over the world and under the interface. Behind the camera it is not drawn.
+void DrawList::AddWorldText(const Text& text, Vec2 screenSize) {
+  const SceneObject& object = text.Object();
+  const Vec3 at = object.Position();
+  const float worldHeight = static_cast<float>(text.fontSize) * 0.01f * std::abs(object.LossyScale().y);
+  const Vec4 clip = viewProjection * Vec4(at, 1);
+  const Vec4 clipTop = viewProjection * Vec4(at + cameraUp * worldHeight, 1);
+  if (clip.w <= 0.01f || clipTop.w <= 0.01f || worldHeight <= 0) return;
+  const Vec2 point((clip.x / clip.w * 0.5f + 0.5f) * screenSize.x,
+                   (clip.y / clip.w * 0.5f + 0.5f) * screenSize.y);
+  const float top = (clipTop.y / clipTop.w * 0.5f + 0.5f) * screenSize.y;
+  const float pixels = std::abs(top - point.y);
+  if (pixels < 1 || pixels > screenSize.y * 4) return;
+  const float width = pixels * static_cast<float>(text.text.size() + 1);
+  const Rect2D box{point.x - width * 0.5f, point.y - pixels, width, pixels * 2};
+  if (box.x > screenSize.x || box.y > screenSize.y || box.x + box.width < 0 || box.y + box.height < 0) return;
+  glyphs_.clear();
+  font_->Layout(text.text, pixels, box, TextAlignment::MiddleCenter, glyphs_);
+  const Color color = text.DrawColor();
+  for (const AtlasQuad& g : glyphs_) AddUiQuad(g, color, nullptr);
+}
+
 void DrawList::Walk(Engine& engine, SceneObject& object, const Camera* camera, const void* frustumPtr,
-                    bool inFigure) {
+                    bool inFigure, bool inCanvas) {
   if (!object.ActiveInHierarchy()) return;
   const Frustum& frustum = *static_cast<const Frustum*>(frustumPtr);
   // A figure stands in for the model it is on: the shapes below it (hit zones, stand-ins)
@@ -225,6 +257,10 @@ void DrawList::Walk(Engine& engine, SceneObject& object, const Camera* camera, c
       stats_.particles += static_cast<int>(n);
     } else if (auto* canvas = dynamic_cast<Canvas*>(component)) {
       canvases_.push_back(canvas);
+      inCanvas = true;
+    } else if (auto* text = dynamic_cast<Text*>(component); text != nullptr && !inCanvas) {
+      // A canvas on the same object is listed first, so its own texts are the canvas's.
+      if (object.FindComponent<Canvas>() == nullptr && camera != nullptr) worldTexts_.push_back(text);
     } else if (auto* light = dynamic_cast<SceneLighting*>(component); light != nullptr && !lightingFound_) {
       lightingFound_ = true;
       const Vec3 along = glm::normalize(object.Forward());
@@ -239,7 +275,7 @@ void DrawList::Walk(Engine& engine, SceneObject& object, const Camera* camera, c
     }
   }
   for (size_t i = 0; i < object.ChildCount(); ++i)
-    Walk(engine, *object.Child(i), camera, frustumPtr, inFigure);
+    Walk(engine, *object.Child(i), camera, frustumPtr, inFigure, inCanvas);
 }
 
 void DrawList::AddFigure(FigureRenderer& figure, float dt) {

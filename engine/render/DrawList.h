@@ -124,7 +124,10 @@ class DrawList {
   void AddUiQuad(const AtlasQuad& quad, const Color& color, const Rect2D* clip);
 
  private:
-  void Walk(Engine& engine, SceneObject& object, const Camera* camera, const void* frustum, bool inFigure);
+  void Walk(Engine& engine, SceneObject& object, const Camera* camera, const void* frustum, bool inFigure,
+            bool inCanvas);
+  // A text outside every canvas is a label in the world (see AddWorldText in the .cpp).
+  void AddWorldText(const Text& text, Vec2 screenSize);
   void AddFigure(FigureRenderer& figure, float dt);
   void AddCanvas(const Canvas& canvas);
   void AddSpriteImage(const Image& image, const AtlasSprite& sprite, const UiDrawItem& item, float scale);
@@ -145,6 +148,7 @@ class DrawList {
 
   std::vector<FigurePart> parts_;
   std::vector<const Canvas*> canvases_;
+  std::vector<const Text*> worldTexts_;
   std::vector<UiDrawItem> uiItems_;
   std::vector<AtlasQuad> glyphs_;
 };

@@ -220,6 +220,65 @@ TEST_F(DrawListTest, CanvasesDrawInSortOrderWithFilledImages) {
   EXPECT_FLOAT_EQ(list.Ui()[6 + 1].position.x, 50);  // a quarter of 200
 }
 
+TEST_F(DrawListTest, ATextOutsideEveryCanvasIsALabelStandingInTheWorld) {
+  engine::FontAtlas font;
+  std::string error;
+  if (!font.Load(engine::kDefaultFontPath, error)) GTEST_SKIP() << error;
+  auto label = [&](const char* name, Vec3 at, engine::SceneObject* parent = nullptr) {
+    engine::SceneObject* o = engine.CreateObject(name, parent);
+    o->SetPosition(at);
+    auto* t = o->AddComponent<engine::Text>();
+    t->text = "?";
+    t->fontSize = 50;  // half a unit tall
+    return t;
+  };
+  const struct {
+    const char* name;
+    Vec3 at;
+    bool drawn;
+  } cases[] = {
+      {"ahead", {0, 0, 5}, true}, {"behind", {0, 0, -5}, false}, {"off to the side", {80, 0, 5}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Text* t = label(c.name, c.at);
+    list.Gather(engine, camera, 1.0f / 60.0f, &font);
+    if (!c.drawn) {
+      EXPECT_TRUE(list.Ui().empty());
+    } else {
+      ASSERT_FALSE(list.Ui().empty());
+      engine::Vec2 lo(1e9f), hi(-1e9f);
+      for (const auto& v : list.Ui()) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+      }
+      EXPECT_NEAR((lo.x + hi.x) * 0.5f, 400, 20)
+          << "centred where the object stands: the middle of the screen";
+      EXPECT_NEAR((lo.y + hi.y) * 0.5f, 300, 40);
+      const float tall = hi.y - lo.y;
+      t->Object().SetPosition({0, 0, 10});
+      list.Gather(engine, camera, 1.0f / 60.0f, &font);
+      float lo2 = 1e9f, hi2 = -1e9f;
+      for (const auto& v : list.Ui()) {
+        lo2 = std::min(lo2, v.position.y);
+        hi2 = std::max(hi2, v.position.y);
+      }
+      EXPECT_NEAR(hi2 - lo2, tall * 0.5f, tall * 0.1f) << "twice as far, half as tall";
+    }
+    engine.Destroy(&t->Object());
+  }
+  // A text inside a canvas is the interface's, never a world label as well.
+  engine::SceneObject* root = engine.CreateObject("Canvas");
+  root->AddComponent<engine::Canvas>()->scaleMode = engine::CanvasScaleMode::Fixed;
+  engine::SceneObject* inside = engine.CreateObject("Label", root);
+  inside->AddComponent<engine::UiRect>()->sizeDelta = {300, 40};
+  inside->AddComponent<engine::Text>()->text = "?";
+  list.Gather(engine, camera, 1.0f / 60.0f, &font);
+  const size_t canvasOnly = list.Ui().size();
+  inside->SetPosition({0, 0, 5});  // a place in front of the camera changes nothing for it
+  list.Gather(engine, camera, 1.0f / 60.0f, &font);
+  EXPECT_EQ(list.Ui().size(), canvasOnly);
+}
+
 TEST_F(DrawListTest, SteadyFramesAllocateNothing) {
   if (!testing_support::CountsAllocations())
     GTEST_SKIP() << "allocations are not counted under the address sanitizer";
