@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 #include "engine/core/Files.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
 
@@ -29,194 +29,118 @@ constexpr KindName kKinds[] = {{SpriteShapeKind::Polygon, "polygon", "points"},
                                {SpriteShapeKind::Rect, "rect", "min max radius"},
                                {SpriteShapeKind::Stroke, "stroke", "points width closed"},
                                {SpriteShapeKind::Arc, "arc", "center radius width from to"}};
-constexpr const char* kCommonFields = "kind hole alpha comment";
+constexpr std::string_view kCommonFields[] = {"kind", "hole", "alpha", "comment"};
 
 std::string Number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "%g", v);
-  return text;
+  return JsonReader::Number(v);
 }
 
-// What a value is, for "expects ..., not <this>".
-std::string Describe(const Value& v) {
-  if (v.IsNumber()) return Number(v.AsDouble());
-  return v.KindName();
+// A number in [low, high] (`above` makes the low end exclusive); a missing one fails only when
+// `required`, leaving `out` alone otherwise.
+bool NumberIn(const JsonReader& at, float& out, float low, float high, bool above, bool required) {
+  if (!at.Has()) return !required || at.FailIfMissing();
+  const std::string range = above ? (high >= 1e9f ? "above " + Number(low)
+                                                  : "above " + Number(low) + " and at most " + Number(high))
+                                  : "from " + Number(low) + " to " + Number(high);
+  const Value& v = at.Ref();
+  const double d = v.IsNumber() ? v.AsDouble() : 0;
+  if (!v.IsNumber() || !std::isfinite(d) || (above ? d <= low : d < low) || d > high)
+    return at.Fail("expects a number " + range + ", not " + JsonReader::Describe(v));
+  out = static_cast<float>(d);
+  return true;
 }
 
-// Reads the fields of one description, naming the entry ("shapes[2] (circle)") in messages.
-class Reader {
- public:
-  Reader(std::string where, float aspect) : where_(std::move(where)), aspect_(aspect) {}
+// [x, y] inside the box, aspect x 1.
+bool Point(const JsonReader& at, float aspect, Vec2& out) {
+  if (!at.Has()) return at.FailIfMissing();
+  const Value& v = at.Ref();
+  if (!v.IsList() || v.Size() != 2 || !v.AsList()[0].IsNumber() || !v.AsList()[1].IsNumber())
+    return at.Fail("expects a point [x, y], not " +
+                   (v.IsList() ? "a list of " + std::to_string(v.Size()) : JsonReader::Describe(v)));
+  const double x = v.AsList()[0].AsDouble(), y = v.AsList()[1].AsDouble();
+  if (!(x >= -kBoxSlack && x <= aspect + kBoxSlack && y >= -kBoxSlack && y <= 1 + kBoxSlack))
+    return at.Fail("[" + Number(x) + ", " + Number(y) + "] is outside the box [0, " + Number(aspect) +
+                   "] x [0, 1]");
+  out = {static_cast<float>(x), static_cast<float>(y)};
+  return true;
+}
 
-  bool Fail(std::string_view field, const std::string& what) {
-    error = where_.empty() ? "" : where_ + ": ";
-    error += "\"" + std::string(field) + "\" " + what;
-    return false;
-  }
-
-  // A number in [low, high]; `above` makes the low end exclusive.
-  bool NumberIn(const Value& map, const char* field, float& out, float low, float high, bool above,
-                bool required) {
-    const Value* v = map.Find(field);
-    if (v == nullptr) return required ? Fail(field, "is missing") : true;
-    const std::string range = above ? (high >= 1e9f ? "above " + Number(low)
-                                                    : "above " + Number(low) + " and at most " + Number(high))
-                                    : "from " + Number(low) + " to " + Number(high);
-    if (!v->IsNumber()) return Fail(field, "expects a number " + range + ", not " + Describe(*v));
-    const double d = v->AsDouble();
-    if (!std::isfinite(d) || (above ? d <= low : d < low) || d > high)
-      return Fail(field, "expects a number " + range + ", not " + Describe(*v));
-    out = static_cast<float>(d);
+// At least `least` points inside the box.
+bool Points(const JsonReader& at, float aspect, size_t least, std::vector<Vec2>& out) {
+  if (!at.Has()) return at.FailIfMissing();
+  if (!at.Ref().IsList())
+    return at.Fail("expects a list of points [x, y], not " + JsonReader::Describe(at.Ref()));
+  if (at.Size() < least)
+    return at.Fail("expects at least " + std::to_string(least) + " points, not " + std::to_string(at.Size()));
+  out.clear();
+  return at.EachItem([&](const JsonReader& item) {
+    Vec2 p;
+    if (!Point(item, aspect, p)) return false;
+    out.push_back(p);
     return true;
-  }
+  });
+}
 
-  bool Bool(const Value& map, const char* field, bool& out) {
-    const Value* v = map.Find(field);
-    if (v == nullptr) return true;
-    if (!v->IsBool()) return Fail(field, "expects true or false, not " + Describe(*v));
-    out = v->AsBool();
-    return true;
-  }
-
-  // [x, y] inside the box; `label` names it in messages ("points"[3]).
-  bool Point(const Value& v, const std::string& label, Vec2& out) {
-    if (!v.IsList() || v.Size() != 2 || !v.AsList()[0].IsNumber() || !v.AsList()[1].IsNumber()) {
-      error = (where_.empty() ? "" : where_ + ": ") + label + " expects a point [x, y], not " +
-              (v.IsList() ? "a list of " + std::to_string(v.Size()) : Describe(v));
-      return false;
-    }
-    const double x = v.AsList()[0].AsDouble(), y = v.AsList()[1].AsDouble();
-    if (!(x >= -kBoxSlack && x <= aspect_ + kBoxSlack && y >= -kBoxSlack && y <= 1 + kBoxSlack)) {
-      error = (where_.empty() ? "" : where_ + ": ") + label + ": [" + Number(x) + ", " + Number(y) +
-              "] is outside the box [0, " + Number(aspect_) + "] x [0, 1]";
-      return false;
-    }
-    out = {static_cast<float>(x), static_cast<float>(y)};
-    return true;
-  }
-
-  bool PointField(const Value& map, const char* field, Vec2& out) {
-    const Value* v = map.Find(field);
-    if (v == nullptr) return Fail(field, "is missing");
-    return Point(*v, "\"" + std::string(field) + "\"", out);
-  }
-
-  bool Points(const Value& map, size_t least, std::vector<Vec2>& out) {
-    const Value* v = map.Find("points");
-    if (v == nullptr) return Fail("points", "is missing");
-    if (!v->IsList()) return Fail("points", "expects a list of points [x, y], not " + Describe(*v));
-    if (v->Size() < least)
-      return Fail("points",
-                  "expects at least " + std::to_string(least) + " points, not " + std::to_string(v->Size()));
-    out.clear();
-    for (size_t i = 0; i < v->Size(); ++i) {
-      Vec2 p;
-      if (!Point(v->AsList()[i], "\"points\"[" + std::to_string(i) + "]", p)) return false;
-      out.push_back(p);
-    }
-    return true;
-  }
-
-  // Every key of the map is one of `known` (names separated by spaces).
-  bool OnlyKnown(const Value& map, std::string_view known) {
-    for (const auto& [key, value] : map.AsMap()) {
-      bool found = false;
-      for (size_t start = 0; start < known.size() && !found;) {
-        size_t end = known.find(' ', start);
-        if (end == std::string_view::npos) end = known.size();
-        found = known.substr(start, end - start) == key;
-        start = end + 1;
-      }
-      if (found) continue;
-      std::string list(known);
-      for (char& c : list) c = c == ' ' ? ',' : c;
-      size_t at = 0;
-      while ((at = list.find(',', at)) != std::string::npos) list.insert(++at, " ");
-      return Fail(key, "is not a field here (expected one of " + list + ")");
-    }
-    return true;
-  }
-
-  std::string error;
-
- private:
-  std::string where_;
-  float aspect_;
-};
-
-bool ReadShape(const Value& v, size_t index, float aspect, SpriteShape& shape, std::string& error) {
-  std::string where = "shapes[" + std::to_string(index) + "]";
-  if (!v.IsMap()) {
-    error = where + " expects a shape (an object with a \"kind\"), not " + Describe(v);
-    return false;
-  }
-  const Value* kind = v.Find("kind");
+bool ReadShape(const JsonReader& item, float aspect, SpriteShape& shape) {
+  if (!item.Ref().IsMap())
+    return item.Fail("expects a shape (an object with a \"kind\"), not " + JsonReader::Describe(item.Ref()));
   std::string names;
   for (const KindName& k : kKinds) names += std::string(names.empty() ? "" : ", ") + k.name;
-  if (kind == nullptr || !kind->IsString()) {
-    error = where + ": \"kind\" expects one of " + names + ", not " + (kind ? Describe(*kind) : "nothing");
-    return false;
-  }
+  const JsonReader kind = item["kind"];
+  if (!kind.Has()) return kind.Fail("is missing (one of " + names + ")");
   const KindName* found = nullptr;
   for (const KindName& k : kKinds)
-    if (kind->AsString() == k.name) found = &k;
-  if (found == nullptr) {
-    error = where + ": \"kind\" expects one of " + names + ", not \"" + kind->AsString() + "\"";
-    return false;
-  }
+    if (kind.Ref().IsString() && kind.Ref().AsString() == k.name) found = &k;
+  if (found == nullptr)
+    return kind.Fail(
+        "expects one of " + names + ", not " +
+        (kind.Ref().IsString() ? "\"" + kind.Ref().AsString() + "\"" : JsonReader::Describe(kind.Ref())));
   shape = {};
   shape.kind = found->kind;
-  Reader r(where + " (" + found->name + ")", aspect);
-  const auto fail = [&] {
-    error = r.error;
+  const JsonReader at = item.Labelled(found->name);
+
+  std::string_view keys[10];
+  size_t keyCount = 0;
+  for (std::string_view fields = found->fields; !fields.empty();) {
+    const size_t end = std::min(fields.find(' '), fields.size());
+    keys[keyCount++] = fields.substr(0, end);
+    fields.remove_prefix(std::min(end + 1, fields.size()));
+  }
+  for (std::string_view common : kCommonFields) keys[keyCount++] = common;
+  if (!at.Keys(keys, keyCount, std::string("a ") + found->name)) return false;
+  if (!at["hole"].Optional(shape.hole) || !NumberIn(at["alpha"], shape.alpha, 0, 1, false, false))
     return false;
-  };
-  if (!r.OnlyKnown(v, std::string(found->fields) + " " + kCommonFields)) return fail();
-  if (!r.Bool(v, "hole", shape.hole) || !r.NumberIn(v, "alpha", shape.alpha, 0, 1, false, false))
-    return fail();
   constexpr float kNoTop = 1e9f;
   switch (shape.kind) {
     case SpriteShapeKind::Polygon:
-      if (!r.Points(v, 3, shape.points)) return fail();
-      break;
+      return Points(at["points"], aspect, 3, shape.points);
     case SpriteShapeKind::Circle:
-      if (!r.PointField(v, "center", shape.center) ||
-          !r.NumberIn(v, "radius", shape.radius, 0, kNoTop, true, true))
-        return fail();
-      break;
+      return Point(at["center"], aspect, shape.center) &&
+             NumberIn(at["radius"], shape.radius, 0, kNoTop, true, true);
     case SpriteShapeKind::Ring:
-      if (!r.PointField(v, "center", shape.center) ||
-          !r.NumberIn(v, "radius", shape.radius, 0, kNoTop, true, true) ||
-          !r.NumberIn(v, "width", shape.width, 0, kNoTop, true, true))
-        return fail();
-      break;
+      return Point(at["center"], aspect, shape.center) &&
+             NumberIn(at["radius"], shape.radius, 0, kNoTop, true, true) &&
+             NumberIn(at["width"], shape.width, 0, kNoTop, true, true);
     case SpriteShapeKind::Rect: {
-      if (!r.PointField(v, "min", shape.min) || !r.PointField(v, "max", shape.max)) return fail();
-      if (shape.max.x <= shape.min.x || shape.max.y <= shape.min.y) {
-        r.Fail("max", "expects a point above and to the right of \"min\"");
-        return fail();
-      }
+      if (!Point(at["min"], aspect, shape.min) || !Point(at["max"], aspect, shape.max)) return false;
+      if (shape.max.x <= shape.min.x || shape.max.y <= shape.min.y)
+        return at["max"].Fail("expects a point above and to the right of \"min\"");
       const float half = 0.5f * std::min(shape.max.x - shape.min.x, shape.max.y - shape.min.y);
-      if (!r.NumberIn(v, "radius", shape.radius, 0, half, false, false)) return fail();
-      break;
+      return NumberIn(at["radius"], shape.radius, 0, half, false, false);
     }
     case SpriteShapeKind::Stroke:
-      if (!r.Points(v, 2, shape.points) || !r.NumberIn(v, "width", shape.width, 0, kNoTop, true, true) ||
-          !r.Bool(v, "closed", shape.closed))
-        return fail();
-      break;
+      return Points(at["points"], aspect, 2, shape.points) &&
+             NumberIn(at["width"], shape.width, 0, kNoTop, true, true) && at["closed"].Optional(shape.closed);
     case SpriteShapeKind::Arc:
-      if (!r.PointField(v, "center", shape.center) ||
-          !r.NumberIn(v, "radius", shape.radius, 0, kNoTop, true, true) ||
-          !r.NumberIn(v, "width", shape.width, 0, kNoTop, true, true) ||
-          !r.NumberIn(v, "from", shape.from, -720, 720, false, true) ||
-          !r.NumberIn(v, "to", shape.to, -720, 720, false, true))
-        return fail();
-      if (shape.from == shape.to) {
-        r.Fail("to", "expects an angle other than \"from\" (a whole circle is a ring)");
-        return fail();
-      }
-      break;
+      if (!Point(at["center"], aspect, shape.center) ||
+          !NumberIn(at["radius"], shape.radius, 0, kNoTop, true, true) ||
+          !NumberIn(at["width"], shape.width, 0, kNoTop, true, true) ||
+          !NumberIn(at["from"], shape.from, -720, 720, false, true) ||
+          !NumberIn(at["to"], shape.to, -720, 720, false, true))
+        return false;
+      if (shape.from == shape.to)
+        return at["to"].Fail("expects an angle other than \"from\" (a whole circle is a ring)");
+      return true;
   }
   return true;
 }
@@ -228,75 +152,57 @@ int VectorSprite::PixelWidth() const {
 }
 
 bool ReadVectorSprite(const Value& d, VectorSprite& out, std::string& error) {
-  if (!d.IsMap()) {
-    error = std::string("a sprite is described by an object with \"shapes\", not ") + d.KindName();
-    return false;
-  }
-  Reader r("", 1);
-  const auto fail = [&] {
-    error = r.error;
-    return false;
-  };
-  if (!r.OnlyKnown(d, "aspect resolution border shapes comment")) return fail();
+  const std::string file = out.file.empty() ? std::string("sprite") : out.file;
+  const JsonReader r(d, file, error);
+  if (!d.IsMap())
+    return r.Fail("expects an object with \"shapes\" (a sprite), not " + JsonReader::Describe(d));
+  if (!r.Keys({"aspect", "resolution", "border", "shapes", "comment"}, "a sprite")) return false;
   VectorSprite sprite;
   sprite.name = out.name;
   sprite.file = out.file;
-  if (!r.NumberIn(d, "aspect", sprite.aspect, 0.1f, 10, false, false)) return fail();
-  if (const Value* res = d.Find("resolution")) {
-    const std::string range = "a whole number from " + std::to_string(kMinSpriteResolution) + " to " +
-                              std::to_string(kMaxSpriteResolution);
-    if (!res->IsInt() || res->AsInt() < kMinSpriteResolution || res->AsInt() > kMaxSpriteResolution) {
-      r.Fail("resolution", "expects " + range + ", not " + Describe(*res));
-      return fail();
-    }
-    sprite.resolution = static_cast<int>(res->AsInt());
+  if (!NumberIn(r["aspect"], sprite.aspect, 0.1f, 10, false, false)) return false;
+  if (const JsonReader res = r["resolution"]; res.Has()) {
+    const Value& v = res.Ref();
+    if (!v.IsInt() || v.AsInt() < kMinSpriteResolution || v.AsInt() > kMaxSpriteResolution)
+      return res.Fail("expects a whole number from " + std::to_string(kMinSpriteResolution) + " to " +
+                      std::to_string(kMaxSpriteResolution) + ", not " + JsonReader::Describe(v));
+    sprite.resolution = static_cast<int>(v.AsInt());
   }
-  if (sprite.PixelWidth() > kMaxSpritePixelWidth) {
-    r.Fail("resolution", "of " + std::to_string(sprite.resolution) + " with \"aspect\" " +
-                             Number(sprite.aspect) + " makes a mask " + std::to_string(sprite.PixelWidth()) +
-                             " pixels wide (at most " + std::to_string(kMaxSpritePixelWidth) + ")");
-    return fail();
-  }
-  if (const Value* border = d.Find("border")) {
-    if (!border->IsMap()) {
-      r.Fail("border", "expects {\"inset\": box units, \"size\": canvas units}, not " + Describe(*border));
-      return fail();
-    }
-    Reader b("border", sprite.aspect);
+  if (sprite.PixelWidth() > kMaxSpritePixelWidth)
+    return r["resolution"].Fail(std::to_string(sprite.resolution) + " with an aspect of " +
+                                Number(sprite.aspect) + " makes a mask " +
+                                std::to_string(sprite.PixelWidth()) + " pixels wide (at most " +
+                                std::to_string(kMaxSpritePixelWidth) + ")");
+  if (const JsonReader border = r["border"]; border.Has()) {
+    if (!border.Ref().IsMap())
+      return border.Fail("expects {\"inset\": box units, \"size\": canvas units}, not " +
+                         JsonReader::Describe(border.Ref()));
     const float most = 0.5f * std::min(1.0f, sprite.aspect);
-    if (!b.OnlyKnown(*border, "inset size") ||
-        !b.NumberIn(*border, "inset", sprite.borderInset, 0, most, true, true) ||
-        !b.NumberIn(*border, "size", sprite.borderSize, 0, 1e9f, true, true)) {
-      error = b.error;
+    if (!border.Keys({"inset", "size"}, "a border") ||
+        !NumberIn(border["inset"], sprite.borderInset, 0, most, true, true) ||
+        !NumberIn(border["size"], sprite.borderSize, 0, 1e9f, true, true))
       return false;
-    }
-    if (sprite.borderInset >= most) {
-      b.Fail("inset",
-             "expects less than half the box (" + Number(most) + "), not " + Number(sprite.borderInset));
-      error = b.error;
-      return false;
-    }
+    if (sprite.borderInset >= most)
+      return border["inset"].Fail("expects less than half the box (" + Number(most) + "), not " +
+                                  Number(sprite.borderInset));
   }
-  const Value* shapes = d.Find("shapes");
-  if (shapes == nullptr) {
-    r.Fail("shapes", "is missing");
-    return fail();
-  }
-  if (!shapes->IsList() || shapes->Size() == 0) {
-    r.Fail("shapes", "expects a list of one or more shapes, not " +
-                         (shapes->IsList() ? std::string("an empty list") : Describe(*shapes)));
-    return fail();
-  }
-  sprite.shapes.resize(shapes->Size());
-  for (size_t i = 0; i < shapes->Size(); ++i)
-    if (!ReadShape(shapes->AsList()[i], i, sprite.aspect, sprite.shapes[i], error)) return false;
+  const JsonReader shapes = r["shapes"];
+  if (!shapes.Has()) return shapes.FailIfMissing();
+  if (!shapes.Ref().IsList() || shapes.Size() == 0)
+    return shapes.Fail(
+        "expects a list of one or more shapes, not " +
+        (shapes.Ref().IsList() ? std::string("an empty list") : JsonReader::Describe(shapes.Ref())));
+  sprite.shapes.resize(shapes.Size());
+  for (size_t i = 0; i < shapes.Size(); ++i)
+    if (!ReadShape(shapes[i], sprite.aspect, sprite.shapes[i])) return false;
   out = std::move(sprite);
   return true;
 }
 
 bool ReadVectorSprite(std::string_view json, VectorSprite& out, std::string& error) {
   Value root;
-  if (!ParseJson(json, root, error)) return false;
+  if (!JsonReader::Parse(json, out.file.empty() ? std::string("sprite") : out.file, root, error))
+    return false;
   return ReadVectorSprite(root, out, error);
 }
 
@@ -354,10 +260,7 @@ bool SpriteLibrary::AddFromText(std::string_view name, std::string_view json, co
   VectorSprite sprite;
   sprite.name = std::string(name);
   sprite.file = file;
-  if (!ReadVectorSprite(json, sprite, error)) {
-    error = file + ": " + error;
-    return false;
-  }
+  if (!ReadVectorSprite(json, sprite, error)) return false;
   Put(std::move(sprite));
   return true;
 }

@@ -64,8 +64,9 @@ struct VectorSprite {
 inline constexpr int kMinSpriteResolution = 16;
 inline constexpr int kMaxSpriteResolution = 512;
 
-// Reads a sprite description (keeping `out`'s name and file); false with a message naming
-// the entry and the field ("shapes[2] (circle): \"radius\" expects a number above 0, not -1").
+// Reads a sprite description (keeping `out`'s name and file) through the one reader; false
+// with a message naming out.file ("sprite" when it has none), the entry and the field:
+// "ui/fire.json: shapes[2] (circle).radius: expects a number above 0, not -1".
 bool ReadVectorSprite(const Value& description, VectorSprite& out, std::string& error);
 bool ReadVectorSprite(std::string_view json, VectorSprite& out, std::string& error);
 

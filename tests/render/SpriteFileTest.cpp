@@ -74,57 +74,74 @@ TEST(SpriteFiles, ABrokenFileNamesTheShapeAndTheField) {
     const char* json;
     std::vector<const char*> says;
   } cases[] = {
-      {R"({"shapes": [ {"kind": "circle"  )", {"parse error", "line 1"}},
-      {R"([1, 2])", {"a sprite is described by an object", "a list"}},
-      {R"({"shapes": []})", {"\"shapes\"", "one or more shapes", "an empty list"}},
-      {R"({"shape": []})", {"\"shape\" is not a field here", "aspect, resolution, border, shapes"}},
+      {R"({"shapes": [ {"kind": "circle"  )", {"fire.json: ", "parse error", "line 1"}},
+      {R"([1, 2])", {"fire.json: expects an object with \"shapes\" (a sprite), not a list"}},
+      {R"({"shapes": []})", {"fire.json: shapes: expects a list of one or more shapes, not an empty list"}},
+      {R"({"aspect": 2})", {"fire.json: shapes: is missing"}},
+      {R"({"shape": []})",
+       {"fire.json: \"shape\" is not a key of a sprite (the keys are: aspect, resolution, border, shapes, "
+        "comment)"}},
       {R"({"shapes": [{"kind": "circle", "center": [0.5, 0.5], "radius": 0.1}, {"kind": "star"}]})",
-       {"shapes[1]", "\"kind\" expects one of polygon, circle, ring, rect, stroke, arc", "\"star\""}},
-      {R"({"shapes": [{"center": [0.5, 0.5]}]})", {"shapes[0]", "\"kind\"", "not nothing"}},
+       {"fire.json: shapes[1].kind: expects one of polygon, circle, ring, rect, stroke, arc, not \"star\""}},
+      {R"({"shapes": [{"center": [0.5, 0.5]}]})",
+       {"fire.json: shapes[0].kind: is missing (one of polygon, circle, ring, rect, stroke, arc)"}},
       {R"({"shapes": [{"kind": "polygon", "points": [[0, 0], [1, 0], [1.5, 0.5]]}]})",
-       {"shapes[0] (polygon)", "\"points\"[2]", "[1.5, 0.5] is outside the box [0, 1] x [0, 1]"}},
+       {"fire.json: shapes[0] (polygon).points[2]: [1.5, 0.5] is outside the box [0, 1] x [0, 1]"}},
       {R"({"aspect": 2, "shapes": [{"kind": "circle", "center": [2.5, 0.5], "radius": 0.1}]})",
-       {"shapes[0] (circle)", "\"center\"", "[2.5, 0.5] is outside the box [0, 2] x [0, 1]"}},
+       {"fire.json: shapes[0] (circle).center: [2.5, 0.5] is outside the box [0, 2] x [0, 1]"}},
       {R"({"shapes": [{"kind": "circle", "center": [0.5, 0.5], "radius": "big"}]})",
-       {"shapes[0] (circle)", "\"radius\" expects a number above 0", "not a string"}},
+       {"fire.json: shapes[0] (circle).radius: expects a number above 0, not a string"}},
       {R"({"shapes": [{"kind": "circle", "center": [0.5, 0.5], "radius": -1}]})",
-       {"shapes[0] (circle)", "\"radius\"", "not -1"}},
+       {"fire.json: shapes[0] (circle).radius: expects a number above 0, not -1"}},
       {R"({"shapes": [{"kind": "circle", "center": [0.5], "radius": 0.2}]})",
-       {"shapes[0] (circle)", "\"center\" expects a point [x, y], not a list of 1"}},
+       {"fire.json: shapes[0] (circle).center: expects a point [x, y], not a list of 1"}},
+      {R"({"shapes": [{"kind": "circle", "radius": 0.2}]})",
+       {"fire.json: shapes[0] (circle).center: is missing"}},
       {R"({"shapes": [{"kind": "ring", "center": [0.5, 0.5], "radius": 0.2}]})",
-       {"shapes[0] (ring)", "\"width\" is missing"}},
+       {"fire.json: shapes[0] (ring).width: is missing"}},
       {R"({"shapes": [{"kind": "circle", "center": [0.5, 0.5], "radius": 0.2, "width": 0.1}]})",
-       {"shapes[0] (circle)", "\"width\" is not a field here", "center, radius, kind, hole, alpha"}},
+       {"fire.json: shapes[0] (circle): \"width\" is not a key of a circle (the keys are: center, radius, "
+        "kind, "
+        "hole, alpha, comment)"}},
       {R"({"shapes": [{"kind": "stroke", "points": [[0.5, 0.5]], "width": 0.1}]})",
-       {"shapes[0] (stroke)", "\"points\" expects at least 2 points, not 1"}},
+       {"fire.json: shapes[0] (stroke).points: expects at least 2 points, not 1"}},
       {R"({"shapes": [{"kind": "polygon", "points": [[0, 0], [1, 0], [1, 1]], "hole": "yes"}]})",
-       {"shapes[0] (polygon)", "\"hole\" expects true or false, not a string"}},
+       {"fire.json: shapes[0] (polygon).hole: expects true or false, not a string"}},
       {R"({"shapes": [{"kind": "polygon", "points": [[0, 0], [1, 0], [1, 1]], "alpha": 1.5}]})",
-       {"shapes[0] (polygon)", "\"alpha\" expects a number from 0 to 1, not 1.5"}},
+       {"fire.json: shapes[0] (polygon).alpha: expects a number from 0 to 1, not 1.5"}},
       {R"({"shapes": [{"kind": "rect", "min": [0.6, 0.2], "max": [0.4, 0.8]}]})",
-       {"shapes[0] (rect)", "\"max\"", "above and to the right of \"min\""}},
+       {"fire.json: shapes[0] (rect).max: expects a point above and to the right of \"min\""}},
       {R"({"shapes": [{"kind": "rect", "min": [0.2, 0.2], "max": [0.4, 0.8], "radius": 0.2}]})",
-       {"shapes[0] (rect)", "\"radius\" expects a number from 0 to 0.1"}},
+       {"fire.json: shapes[0] (rect).radius: expects a number from 0 to 0.1, not 0.2"}},
       {R"({"shapes": [{"kind": "arc", "center": [0.5, 0.5], "radius": 0.3, "width": 0.1, "from": 30, "to": 30}]})",
-       {"shapes[0] (arc)", "\"to\"", "other than \"from\""}},
+       {"fire.json: shapes[0] (arc).to: expects an angle other than \"from\""}},
       {R"({"resolution": 4096, "shapes": [{"kind": "circle", "center": [0.5, 0.5], "radius": 0.2}]})",
-       {"\"resolution\" expects a whole number from 16 to 512, not 4096"}},
+       {"fire.json: resolution: expects a whole number from 16 to 512, not 4096"}},
       {R"({"resolution": 100.5, "shapes": [{"kind": "circle", "center": [0.5, 0.5], "radius": 0.2}]})",
-       {"\"resolution\"", "not 100.5"}},
+       {"fire.json: resolution: expects a whole number from 16 to 512, not 100.5"}},
       {R"({"aspect": 4, "resolution": 512, "shapes": [{"kind": "circle", "center": [0.5, 0.5], "radius": 0.2}]})",
-       {"\"resolution\"", "2048 pixels wide"}},
+       {"fire.json: resolution: 512 with an aspect of 4 makes a mask 2048 pixels wide (at most 1000)"}},
       {R"({"border": {"inset": 0.5, "size": 20}, "shapes": [{"kind": "circle", "center": [0.5, 0.5], "radius": 0.2}]})",
-       {"border: \"inset\"", "0.5"}},
+       {"fire.json: border.inset: expects less than half the box (0.5), not 0.5"}},
       {R"({"border": {"inset": 0.2}, "shapes": [{"kind": "circle", "center": [0.5, 0.5], "radius": 0.2}]})",
-       {"border: \"size\" is missing"}},
+       {"fire.json: border.size: is missing"}},
+      {R"({"border": {"inset": 0.2, "size": 10, "colour": 1}, "shapes": []})",
+       {"fire.json: border: \"colour\" is not a key of a border (the keys are: inset, size)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
     VectorSprite s;
+    s.file = "fire.json";
     std::string error;
     EXPECT_FALSE(engine::ReadVectorSprite(std::string_view(c.json), s, error));
     for (const char* fragment : c.says) EXPECT_NE(error.find(fragment), std::string::npos) << error;
   }
+
+  // Without a file, the messages name "sprite".
+  VectorSprite unnamed;
+  std::string error;
+  EXPECT_FALSE(engine::ReadVectorSprite(std::string_view(R"({"shapes": 3})"), unnamed, error));
+  EXPECT_EQ(error, "sprite: shapes: expects a list of one or more shapes, not 3");
 }
 
 TEST(SpriteNames, NoNameLeavesTheSpriteFolder) {
@@ -198,8 +215,9 @@ TEST_F(SpriteFolder, EveryFileIsASpriteAndABrokenOneIsOneErrorLine) {
   for (const engine::LogLine& line : log.Lines()) EXPECT_EQ(line.level, engine::LogLevel::Error) << line.text;
   const std::string& broken = log.Lines()[1].text;  // files in name order: "bad name" first
   EXPECT_NE(broken.find(root_ + "/ui/reload.json"), std::string::npos) << broken;
-  EXPECT_NE(broken.find("shapes[0] (circle)"), std::string::npos) << broken;
-  EXPECT_NE(broken.find("\"radius\""), std::string::npos) << broken;
+  EXPECT_NE(broken.find(root_ + "/ui/reload.json: shapes[0] (circle).radius: expects a number above 0"),
+            std::string::npos)
+      << broken;
   EXPECT_NE(broken.find("ui/reload is drawn without its file"), std::string::npos) << broken;
   EXPECT_NE(log.Lines()[0].text.find("bad name.json"), std::string::npos) << log.Lines()[0].text;
   EXPECT_EQ(broken.find('\n'), std::string::npos);
