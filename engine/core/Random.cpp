@@ -9,7 +9,9 @@ std::uint64_t SplitMix(std::uint64_t& x) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
-std::uint32_t Rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+std::uint32_t Rotl(std::uint32_t x, int k) {
+  return (x << k) | (x >> (32 - k));
+}
 }  // namespace
 
 void Random::Seed(std::uint64_t seed) {
@@ -40,7 +42,9 @@ float Random::UnitFromBits(std::uint32_t bits) {
   return static_cast<float>(bits >> 8) / static_cast<float>(0xFFFFFF);
 }
 
-float Random::Value01() { return UnitFromBits(NextU32()); }
+float Random::Value01() {
+  return UnitFromBits(NextU32());
+}
 
 float Random::Range(float a, float b) {
   float t = Value01();
@@ -62,6 +66,13 @@ int Random::Range(int a, int b) {
     }
   }
   return static_cast<int>(a + static_cast<std::int64_t>(m >> 32));
+}
+
+Random Random::Derived(std::string_view key, std::string_view more) const {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (std::string_view text : {key, more})
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return Random(seed_ ^ hash);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // same seed gives the same draws on every platform and standard library.
 
 #include <cstdint>
+#include <string_view>
 
 namespace engine {
 
@@ -21,6 +22,10 @@ class Random {
   float Value01();
   // How 32 raw bits become a float in [0, 1]: all zeros give 0 and all ones give 1.
   static float UnitFromBits(std::uint32_t bits);
+  // A generator of its own for one user (an object's path and what draws, say): seeded from
+  // this generator's seed and the key (FNV-1a, the same on every platform), so a run draws
+  // the same, two keys draw differently, and its draws never shift this generator's.
+  Random Derived(std::string_view key, std::string_view more = {}) const;
 
  private:
   std::uint32_t s_[4];

@@ -19,26 +19,9 @@ BACKLINE_COMPONENT(PowerUpEffect) {
   type.ReadOnly("newColor", &PowerUpEffect::newColor);
 }
 
-namespace {
-
-// A generator of this component's own: seeded from the run's seed, the object's path and
-// the component's name (FNV-1a, the same on every platform), so a run draws the same and two
-// objects of one template draw differently.
-engine::Random OwnRandom(engine::Engine& engine, const engine::SceneObject& object, std::string_view what) {
-  std::uint64_t hash = 14695981039346656037ull;
-  auto mix = [&hash](std::string_view text) {
-    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  };
-  mix(object.Path());
-  mix(what);
-  return engine::Random(engine.GetRandom().SeedValue() ^ hash);
-}
-
-}  // namespace
-
 void PowerUpEffect::OnCreate() {
   engine::SceneObject& box = Object();
-  random_ = OwnRandom(GetEngine(), box, "PowerUpEffect");
+  random_ = GetEngine().GetRandom().Derived(box.Path(), "PowerUpEffect");
   engine::MeshRenderer* head = nullptr;
   if (box.ChildCount() > 0) head = box.Child(0)->FindComponentDownward<engine::MeshRenderer>(true);
   if (head != nullptr)

@@ -28,27 +28,10 @@ BACKLINE_COMPONENT(ZombieAudio) {
   type.Operation("DisableIsDying", &ZombieAudio::DisableIsDying);
 }
 
-namespace {
-
-// A generator of this component's own: seeded from the run's seed, the object's path and
-// the component's name (FNV-1a, the same on every platform), so a run draws the same and two
-// objects of one template draw differently.
-engine::Random OwnRandom(engine::Engine& engine, const engine::SceneObject& object, std::string_view what) {
-  std::uint64_t hash = 14695981039346656037ull;
-  auto mix = [&hash](std::string_view text) {
-    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  };
-  mix(object.Path());
-  mix(what);
-  return engine::Random(engine.GetRandom().SeedValue() ^ hash);
-}
-
-}  // namespace
-
 void ZombieAudio::OnCreate() {
   engine::Log& log = engine::Log::Main();
   const std::string where = Object().Path() + ": ZombieAudio";
-  random_ = OwnRandom(GetEngine(), Object(), "ZombieAudio");
+  random_ = GetEngine().GetRandom().Derived(Object().Path(), "ZombieAudio");
   audioSource = Object().FindComponent<engine::AudioSource>();
   if (audioSource == nullptr)
     log.Error(where + " needs an AudioSource on the same object; the zombie is silent");

@@ -90,6 +90,22 @@ TEST(RandomRanges, SameSeedSameDraws) {
   EXPECT_TRUE(differs);
 }
 
+TEST(RandomRanges, ADerivedGeneratorRepeatsPerKeyAndLeavesItsParentAlone) {
+  engine::Random parent(7), twin(7);
+  engine::Random a = parent.Derived("Zombies/Default (1)/Model", "ZombieAudio");
+  engine::Random again = parent.Derived("Zombies/Default (1)/Model", "ZombieAudio");
+  engine::Random other = parent.Derived("Zombies/Default (2)/Model", "ZombieAudio");
+  bool differs = false;
+  for (int i = 0; i < 50; ++i) {
+    const int x = a.Range(0, 1000);
+    EXPECT_EQ(x, again.Range(0, 1000));
+    differs |= x != other.Range(0, 1000);
+  }
+  EXPECT_TRUE(differs) << "another key draws differently";
+  EXPECT_EQ(parent.Range(0, 1000), twin.Range(0, 1000)) << "deriving draws nothing from the parent";
+  EXPECT_NE(engine::Random(8).Derived("k").Range(0, 1000000), engine::Random(7).Derived("k").Range(0, 1000000));
+}
+
 TEST(Handles, ReadAsGoneOnceTheTargetIsFreedEvenWhenItsSlotIsReused) {
   engine::Engine engine;
   engine::SceneObject* first = engine.CreateObject("First");
