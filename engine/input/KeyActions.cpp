@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <initializer_list>
 
 #include "engine/core/Files.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Value.h"
 
 namespace engine {
@@ -122,31 +122,12 @@ std::string Shown(const Value& v) {
   return text.size() > 40 ? text.substr(0, 37) + "..." : text;
 }
 
-// Every key of `map` is one of `keys`, else the error names the first that is not.
-bool KnownKeys(const Value& map, std::initializer_list<std::string_view> keys, const std::string& where,
-               std::string& error) {
-  for (const auto& [key, value] : map.AsMap()) {
-    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-    std::string known;
-    for (std::string_view k : keys) known += (known.empty() ? "" : ", ") + std::string(k);
-    error = where + ": unknown field \"" + key + "\" (the fields are " + known + ")";
-    return false;
-  }
-  return true;
-}
-
-bool ReadName(const Value& map, const char* field, const std::string& where, std::string& out,
-              std::string& error) {
-  const Value* v = map.Find(field);
-  if (v == nullptr) {
-    error = where + ": \"" + field + "\" is missing";
-    return false;
-  }
-  if (!v->IsString() || v->AsString().empty()) {
-    error = where + ": \"" + field + "\" expects a name, not " + Shown(*v);
-    return false;
-  }
-  out = v->AsString();
+// A non-empty string: "bindings[3].action: expects a name, not 3".
+bool ReadName(const JsonReader& at, std::string& out) {
+  if (!at.Has()) return at.FailIfMissing();
+  if (!at.Ref().IsString() || at.Ref().AsString().empty())
+    return at.Fail("expects a name, not " + Shown(at.Ref()));
+  out = at.Ref().AsString();
   return true;
 }
 
@@ -154,45 +135,28 @@ bool ReadName(const Value& map, const char* field, const std::string& where, std
 
 bool ReadKeyBindings(std::string_view json, const std::string& file, KeyActions& keys, std::string& error) {
   Value root;
-  std::string parseError;
-  if (!ParseJson(json, root, parseError)) {
-    error = file + ": not valid JSON: " + parseError;
-    return false;
-  }
-  if (!root.IsMap()) {
-    error = file + ": expects an object with \"hint\" and \"bindings\", not " + Shown(root);
-    return false;
-  }
-  if (!KnownKeys(root, {"comment", "hint", "bindings"}, file, error)) return false;
+  if (!JsonReader::Parse(json, file, root, error)) return false;
+  const JsonReader r(root, file, error);
+  if (!root.IsMap()) return r.Fail("expects an object with \"hint\" and \"bindings\", not " + Shown(root));
+  if (!r.Keys({"comment", "hint", "bindings"}, "a bindings file")) return false;
   std::string hint;
-  if (const Value* h = root.Find("hint")) {
-    if (!h->IsString()) {
-      error = file + ": \"hint\" expects a text, not " + Shown(*h);
-      return false;
-    }
-    hint = h->AsString();
-  }
-  const Value* list = root.Find("bindings");
-  if (list == nullptr || !list->IsList()) {
-    error = file + ": \"bindings\" expects a list of {\"key\", \"action\"}, not " +
-            (list == nullptr ? std::string("nothing") : Shown(*list));
-    return false;
-  }
+  if (!r["hint"].Optional(hint)) return false;
+  const JsonReader list = r["bindings"];
+  if (!list.Has()) return list.FailIfMissing();
+  if (!list.Ref().IsList())
+    return list.Fail("expects a list of {\"key\", \"action\"}, not " + Shown(list.Ref()));
   std::vector<KeyBinding> bindings;
-  bindings.reserve(list->Size());
-  for (size_t i = 0; i < list->Size(); ++i) {
-    const Value& entry = list->AsList()[i];
-    const std::string where = file + ": bindings[" + std::to_string(i) + "]";
-    if (!entry.IsMap()) {
-      error = where + ": expects {\"key\", \"action\"}, not " + Shown(entry);
-      return false;
-    }
+  bindings.reserve(list.Size());
+  const bool read = list.EachItem([&](const JsonReader& entry) {
+    if (!entry.Ref().IsMap()) return entry.Fail("expects {\"key\", \"action\"}, not " + Shown(entry.Ref()));
     KeyBinding b;
-    if (!KnownKeys(entry, {"comment", "key", "action"}, where, error) ||
-        !ReadName(entry, "key", where, b.key, error) || !ReadName(entry, "action", where, b.action, error))
+    if (!entry.Keys({"comment", "key", "action"}, "a binding") || !ReadName(entry["key"], b.key) ||
+        !ReadName(entry["action"], b.action))
       return false;
     bindings.push_back(std::move(b));
-  }
+    return true;
+  });
+  if (!read) return false;
   keys.SetBindings(std::move(bindings));
   keys.SetHint(std::move(hint));
   return true;

@@ -79,7 +79,7 @@ class KeyActions {
 //   {"hint": "Space fire  R reload",
 //    "bindings": [{"key": "Space", "action": "Fire"}, {"key": "R", "action": "Reload"}]}
 //
-// False with "<path>: bindings[3]: \"action\" expects a name, not 3" (and `keys` untouched)
+// False with "<path>: bindings[3].action: expects a name, not 3" (and `keys` untouched)
 // when the file cannot be read or is wrong; "comment" is allowed anywhere.
 bool LoadKeyBindings(const std::string& path, KeyActions& keys, std::string& error);
 bool ReadKeyBindings(std::string_view json, const std::string& file, KeyActions& keys, std::string& error);

@@ -106,21 +106,23 @@ TEST(KeyBindingsFile, BrokenFilesNameTheFileTheEntryAndTheFieldAndChangeNothing)
     const char* json;
     const char* error;
   } cases[] = {
-      {R"({"bindings": [)", "keys.json: not valid JSON: "},
+      {R"({"bindings": [)", "keys.json: parse error at line 1"},
       {R"([])", "keys.json: expects an object with \"hint\" and \"bindings\", not []"},
-      {R"({"hint": "x"})", "keys.json: \"bindings\" expects a list of {\"key\", \"action\"}, not nothing"},
+      {R"({"hint": "x"})", "keys.json: bindings: is missing"},
+      {R"({"hint": "x", "bindings": {"key": "A"}})",
+       "keys.json: bindings: expects a list of {\"key\", \"action\"}, not {\"key\":\"A\"}"},
       {R"({"bindings": [], "hnit": "x"})",
-       "keys.json: unknown field \"hnit\" (the fields are comment, hint, bindings)"},
-      {R"({"bindings": [], "hint": 3})", "keys.json: \"hint\" expects a text, not 3"},
+       "keys.json: \"hnit\" is not a key of a bindings file (the keys are: comment, hint, bindings)"},
+      {R"({"bindings": [], "hint": 3})", "keys.json: hint: expects a string, not 3"},
       {R"({"bindings": [{"key": "A", "action": "Go"}, "B"]})",
        "keys.json: bindings[1]: expects {\"key\", \"action\"}, not \"B\""},
-      {R"({"bindings": [{"key": "A"}]})", "keys.json: bindings[0]: \"action\" is missing"},
+      {R"({"bindings": [{"key": "A"}]})", "keys.json: bindings[0].action: is missing"},
       {R"({"bindings": [{"key": "", "action": "Go"}]})",
-       "keys.json: bindings[0]: \"key\" expects a name, not \"\""},
+       "keys.json: bindings[0].key: expects a name, not \"\""},
       {R"({"bindings": [{"key": "A", "action": 3}]})",
-       "keys.json: bindings[0]: \"action\" expects a name, not 3"},
+       "keys.json: bindings[0].action: expects a name, not 3"},
       {R"({"bindings": [{"key": "A", "action": "Go", "mod": "Shift"}]})",
-       "keys.json: bindings[0]: unknown field \"mod\" (the fields are comment, key, action)"},
+       "keys.json: bindings[0]: \"mod\" is not a key of a binding (the keys are: comment, key, action)"},
   };
   for (const auto& c : cases) {
     KeyActions keys({{"Space", "Fire"}}, "Space fire");
