@@ -49,6 +49,10 @@ JsonReader JsonReader::Labelled(std::string_view label) const {
   return JsonReader(value_, file_, error_, path_ + " (" + std::string(label) + ")");
 }
 
+JsonReader JsonReader::WithPath(std::string path) const {
+  return JsonReader(value_, file_, error_, std::move(path));
+}
+
 const Value& JsonReader::Ref() const {
   return value_ != nullptr ? *value_ : Null();
 }
@@ -58,11 +62,13 @@ size_t JsonReader::Size() const {
 }
 
 std::string JsonReader::Where() const {
+  if (file_->empty()) return path_;
   return path_.empty() ? *file_ : *file_ + ": " + path_;
 }
 
 bool JsonReader::Fail(std::string_view what) const {
-  *error_ = Where() + ": " + std::string(what);
+  const std::string where = Where();
+  *error_ = where.empty() ? std::string(what) : where + ": " + std::string(what);
   return false;
 }
 

@@ -39,6 +39,9 @@ class JsonReader {
   JsonReader operator[](size_t index) const;
   // The same value with a label after its path's last step, "events[3] (hold)".
   JsonReader Labelled(std::string_view label) const;
+  // The same value under a path the caller words, for files whose entries are named rather
+  // than placed (a scene object by its object path: "Player/Main Camera: Camera.fieldOfView").
+  JsonReader WithPath(std::string path) const;
 
   bool Has() const { return value_ != nullptr; }
   const Value* Get() const { return value_; }
@@ -46,7 +49,8 @@ class JsonReader {
   size_t Size() const;
   const std::string& Path() const { return path_; }
   const std::string& File() const { return *file_; }
-  // "<file>: <path>" (just the file at the root).
+  // "<file>: <path>" (just the file at the root; just the path for a cursor without a file,
+  // whose messages another message goes round).
   std::string Where() const;
 
   // Sets the error "<file>: <path>: <what>" and gives false.
@@ -113,6 +117,20 @@ class JsonReader {
   const std::string* file_;
   std::string* error_;
   std::string path_;
+};
+
+// What a loader offers the readers it hands a value to (a scene file's field writers, through
+// their FieldContext): the cursor at that value, so that a reader given it goes on from the
+// loader's file and path. A loader that offers one takes a failure written through it as the
+// whole message.
+class ReaderContext {
+ public:
+  // The cursor at `value` (or at an item of the value under the cursor), or nullptr; it
+  // stays valid until the next call.
+  virtual const JsonReader* CursorAt(const Value& value) = 0;
+
+ protected:
+  ~ReaderContext() = default;
 };
 
 }  // namespace engine

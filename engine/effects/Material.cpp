@@ -1,6 +1,7 @@
 #include "engine/effects/Material.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -96,73 +97,53 @@ bool Material::IsKeywordEnabled(std::string_view keyword) const {
   return std::find(keywords_.begin(), keywords_.end(), keyword) != keywords_.end();
 }
 
-bool ReadMaterial(const Value& d, Material& out, bool allowName, std::string& error) {
-  if (!d.IsMap()) {
-    error = std::string("a material is described by a map, not ") + d.KindName();
+bool ReadMaterial(const JsonReader& d, Material& out, bool allowName) {
+  static constexpr std::string_view kKeys[] = {"name", "shader", "colors", "floats", "textures", "keywords"};
+  if (!d.Keys(allowName ? kKeys : kKeys + 1, allowName ? std::size(kKeys) : std::size(kKeys) - 1,
+              "a material"))
     return false;
-  }
-  NoReferences ctx;
-  for (const auto& [key, v] : d.AsMap()) {
-    if (key == "name" && allowName) {
-      if (!v.IsString() || v.AsString().empty()) {
-        error = "name: expects a text";
-        return false;
-      }
-      out.SetName(v.AsString());
+  // The keys in the order they are written, as a material is changed in that order.
+  return d.EachKey([&](const std::string& key, const JsonReader& v) {
+    std::string text;
+    if (key == "name") {
+      if (!v.Text(text)) return false;
+      out.SetName(std::move(text));
     } else if (key == "shader") {
-      if (!v.IsString()) {
-        error = "shader: expects a text";
-        return false;
-      }
-      out.SetShader(v.AsString());
-    } else if (key == "colors" || key == "floats" || key == "textures") {
-      if (!v.IsMap()) {
-        error = key + ": expects a map of property names";
-        return false;
-      }
-      for (const auto& [property, value] : v.AsMap()) {
+      if (!v.Read(text)) return false;
+      out.SetShader(std::move(text));
+    } else if (key == "colors") {
+      NoReferences none;
+      return v.EachKey([&](const std::string& property, const JsonReader& value) {
+        Color c;
         std::string err;
-        if (key == "colors") {
-          Color c;
-          if (!FieldCodec<Color>::Write(c, value, ctx, err)) {
-            error = key + "." + property + ": " + err;
-            return false;
-          }
-          out.SetColor(property, c);
-        } else if (key == "floats") {
-          if (!value.IsNumber()) {
-            error = key + "." + property + ": expects a number, not " + value.KindName();
-            return false;
-          }
-          out.SetFloat(property, static_cast<float>(value.AsDouble()));
-        } else {
-          if (!value.IsString()) {
-            error = key + "." + property + ": expects a texture name, not " + value.KindName();
-            return false;
-          }
-          out.SetTexture(property, value.AsString());
-        }
-      }
-    } else if (key == "keywords") {
-      if (!v.IsList()) {
-        error = "keywords: expects a list of keyword names";
-        return false;
-      }
-      for (size_t i = 0; i < v.Size(); ++i) {
-        const Value& k = v.AsList()[i];
-        if (!k.IsString() || k.AsString().empty()) {
-          error = "keywords[" + std::to_string(i) + "]: expects a keyword name";
-          return false;
-        }
-        out.EnableKeyword(k.AsString());
-      }
+        if (!FieldCodec<Color>::Write(c, value.Ref(), none, err)) return value.Fail(err);
+        out.SetColor(property, c);
+        return true;
+      });
+    } else if (key == "floats") {
+      return v.EachKey([&](const std::string& property, const JsonReader& value) {
+        float f = 0;
+        if (!value.Read(f)) return false;
+        out.SetFloat(property, f);
+        return true;
+      });
+    } else if (key == "textures") {
+      return v.EachKey([&](const std::string& property, const JsonReader& value) {
+        std::string texture;
+        if (!value.Read(texture)) return false;
+        out.SetTexture(property, std::move(texture));
+        return true;
+      });
     } else {
-      error = "unknown key \"" + key + "\" (expected " + (allowName ? "name, " : "") +
-              "shader, colors, floats, textures, keywords)";
-      return false;
+      return v.EachItem([&](const JsonReader& keyword) {
+        std::string name;
+        if (!keyword.Text(name)) return false;
+        out.EnableKeyword(name);
+        return true;
+      });
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 Value FieldCodec<MaterialPtr>::Read(const MaterialPtr& material) {
@@ -175,13 +156,19 @@ bool FieldCodec<MaterialPtr>::Write(MaterialPtr& out, const Value& v, FieldConte
     return true;
   }
   if (v.IsMap()) {
+    // Through the load's cursor when it offers one (its message is then the whole message),
+    // else through one of our own whose message the caller puts after its own place.
+    auto* loader = dynamic_cast<ReaderContext*>(&ctx);
+    const JsonReader* at = loader != nullptr ? loader->CursorAt(v) : nullptr;
+    static const std::string kNoFile;
+    JsonReader own(v, kNoFile, err);
     auto material = std::make_shared<Material>("Inline");
-    if (!ReadMaterial(v, *material, true, err)) return false;
+    if (!ReadMaterial(at != nullptr ? *at : own, *material, true)) return false;
     out = std::move(material);
     return true;
   }
   if (!v.IsString()) {
-    err = std::string("expects a material name or description, not ") + v.KindName();
+    err = "expects a material name or description, not " + JsonReader::Describe(v);
     return false;
   }
   Engine* engine = ctx.TargetEngine();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/FieldCodec.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -68,13 +69,15 @@ using MaterialPtr = std::shared_ptr<Material>;
 //   {"shader": "Standard", "colors": {"_Color": "#B0B0B0", "_EmissionColor": [0, 0, 0]},
 //    "floats": {"_Glossiness": 0.3}, "textures": {"_MainTex": "guns/revolver"},
 //    "keywords": ["_EMISSION"]}
-// Inline descriptions may carry a "name" as well (when `allowName`). False with a message
-// naming the key at fault.
-bool ReadMaterial(const Value& description, Material& out, bool allowName, std::string& error);
+// Inline descriptions may carry a "name" as well (when `allowName`). False with the reader's
+// message naming the key at fault ("Uzi_Skin2.json: colors._Color: expects ...").
+bool ReadMaterial(const JsonReader& description, Material& out, bool allowName);
 
 // A material field: the name of a material of the engine's MaterialLibrary, or an inline
 // description (see ReadMaterial) that makes a material of the field's own. An unknown name
-// fails the load.
+// fails the load. A scene load offers its cursor (ReaderContext), so a bad inline material
+// names the scene file, the object and the field: "arena.json: Crate: MeshRenderer.material.
+// colors._Color: ...".
 template <>
 struct FieldCodec<MaterialPtr> {
   static const char* TypeName() { return "material"; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
 
@@ -15,16 +16,9 @@ namespace {
 MaterialPtr Parse(const std::string& name, std::string_view json, const std::string& label,
                   std::string& error) {
   Value root;
-  std::string err;
-  if (!ParseJson(json, root, err)) {
-    error = label + ": " + err;
-    return nullptr;
-  }
+  if (!JsonReader::Parse(json, label, root, error)) return nullptr;
   auto material = std::make_shared<Material>(name);
-  if (!ReadMaterial(root, *material, false, err)) {
-    error = label + ": " + err;
-    return nullptr;
-  }
+  if (!ReadMaterial(JsonReader(root, label, error), *material, false)) return nullptr;
   return material;
 }
 

@@ -84,8 +84,16 @@ TEST_F(Materials, FilesAndSceneFieldsReportWhatIsWrongAndWhere) {
       {R"({"colors": {"_Color": [1, 0]}})", "colors._Color: expects a list of 3 to 4 numbers"},
       {R"({"floats": {"_Glossiness": "high"}})", "floats._Glossiness: expects a number, not a string"},
       {R"({"keywords": "_EMISSION"})", "keywords: expects a list"},
-      {R"({"name": "Zombie"})", "unknown key \"name\""},
-      {R"({"colours": {}})", "unknown key \"colours\""},
+      {R"({"floats": {"_Glossiness": 1e39}})",
+       "floats._Glossiness: expects a number within the range of a float"},
+      {R"({"textures": {"_MainTex": 3}})", "zombie.json: textures._MainTex: expects a string, not 3"},
+      {R"({"keywords": ["_EMISSION", ""]})", "zombie.json: keywords[1]: expects a non-empty string"},
+      {R"({"shader": ["Standard"]})", "zombie.json: shader: expects a string, not a list"},
+      {R"([1])", "zombie.json: expects an object, not a list"},
+      {R"({"name": "Zombie"})",
+       "zombie.json: \"name\" is not a key of a material (the keys are: shader, colors, floats, textures, "
+       "keywords)"},
+      {R"({"colours": {}})", "\"colours\" is not a key of a material"},
       {R"({"colors": {)", "zombie.json: "},
   };
   for (const Case& c : cases) {
@@ -98,7 +106,7 @@ TEST_F(Materials, FilesAndSceneFieldsReportWhatIsWrongAndWhere) {
   // A folder with one broken file adds nothing and names the file.
   std::string error;
   EXPECT_FALSE(library.LoadFolder(BACKLINE_TEST_DATA_DIR "/effects/broken_materials", error));
-  EXPECT_NE(error.find("Typo.json: unknown key \"keyword\""), std::string::npos) << error;
+  EXPECT_NE(error.find("Typo.json: \"keyword\" is not a key of a material"), std::string::npos) << error;
   EXPECT_FALSE(library.Find("Good"));
   EXPECT_TRUE(library.LoadFolder(BACKLINE_TEST_DATA_DIR "/effects/no_such_folder", error))
       << "nothing to load";
@@ -133,6 +141,11 @@ TEST_F(Materials, SceneFieldsNameALibraryMaterialOrDescribeTheirOwn) {
 
   EXPECT_FALSE(engine::FieldCodec<MaterialPtr>::Write(m, engine::Value("Skin9"), ctx, error));
   EXPECT_EQ(error, "unknown material \"Skin9\"");
+  // Without a load's cursor, a bad description is named from the value down; the load puts
+  // its place before it.
+  ASSERT_TRUE(engine::ParseJson(R"({"name": "", "colors": {}})", inline_, error));
+  EXPECT_FALSE(engine::FieldCodec<MaterialPtr>::Write(m, inline_, ctx, error));
+  EXPECT_EQ(error, "name: expects a non-empty string");
   EngineContext noEngine(nullptr);
   EXPECT_FALSE(engine::FieldCodec<MaterialPtr>::Write(m, engine::Value("RevolverSkin1"), noEngine, error));
   EXPECT_NE(error.find("no material library is installed"), std::string::npos);
