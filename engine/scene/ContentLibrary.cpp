@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "engine/core/FieldCodec.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
@@ -49,39 +51,34 @@ bool IsPlainFileName(std::string_view name) {
   });
 }
 
-bool ParseFile(const std::string& path, Value& out, std::string& error) {
-  std::string text;
-  if (!ReadTextFile(path, text, error)) return false;
-  std::string parseError;
-  if (!ParseJson(text, out, parseError)) {
-    error = path + ": " + parseError;
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-// Builds objects from descriptions and resolves their references once all exist.
-class SceneBuilder final : public FieldContext {
+// Builds objects from descriptions and resolves their references once all exist. Its cursors
+// stand at an object's path ("Player/Main Camera"), an object's key at "<path>: position" and a
+// field at "<path>: Camera.fieldOfView", so every message reads
+// "<file>: Player/Main Camera: Camera.fieldOfView: expects a number, not a string".
+class SceneBuilder final : public FieldContext, public ReaderContext {
  public:
   SceneBuilder(Engine& engine, Scene& scene, ContentLibrary& library)
       : engine_(engine), scene_(scene), library_(library) {}
 
   // One object description (plain or a template instance) below `parent`. `base` is the
   // root that relative references start from (a template instance), or null in a scene.
-  SceneObject* BuildObject(const Value& desc, SceneObject* parent, SceneObject* base, const std::string& file,
-                           int depth, std::string& error, bool templateRoot = false);
+  // `error` is the error of `desc`'s reader.
+  SceneObject* BuildObject(const JsonReader& desc, SceneObject* parent, SceneObject* base, int depth,
+                           std::string& error, bool templateRoot = false);
   bool ResolveAll(std::string& error);
-  // Writes one field (scene file entries, template overrides and --set go through here).
-  bool WriteField(Component& c, const FieldInfo& field, const Value& value, SceneObject* base,
-                  const std::string& where, std::string& error);
+  // Writes one field (scene file entries, template overrides and --set go through here);
+  // `error` is the error of `at`'s reader.
+  bool WriteField(Component& c, const FieldInfo& field, const JsonReader& at, SceneObject* base,
+                  std::string& error);
 
   void ResolveObject(const std::string& path, std::function<bool(SceneObject*, std::string&)> assign) override;
   const Template* FindTemplate(std::string_view name, std::string& err) override {
     return library_.FindTemplate(name, err);
   }
   Engine* TargetEngine() override { return &engine_; }
+  const JsonReader* CursorAt(const Value& value) override;
 
  private:
   struct Pending {
@@ -91,11 +88,9 @@ class SceneBuilder final : public FieldContext {
     std::string where;
   };
 
-  bool ApplyObjectKeys(SceneObject& o, const Value& desc, const std::string& where, std::string& error);
-  bool AddComponents(SceneObject& o, const Value& list, SceneObject* base, const std::string& file,
-                     std::string& error);
-  bool ApplyOverrides(SceneObject& root, const Value& overrides, SceneObject* base, const std::string& file,
-                      std::string& error);
+  bool ApplyObjectKey(SceneObject& o, const std::string& key, const JsonReader& at);
+  bool AddComponents(SceneObject& o, const JsonReader& list, SceneObject* base, std::string& error);
+  bool ApplyOverrides(SceneObject& root, const JsonReader& overrides, SceneObject* base, std::string& error);
   SceneObject* Lookup(const std::string& path, SceneObject* base) const;
 
   Engine& engine_;
@@ -104,196 +99,160 @@ class SceneBuilder final : public FieldContext {
   std::vector<Pending> pending_;
   SceneObject* currentBase_ = nullptr;
   std::string currentWhere_;
+  const JsonReader* currentField_ = nullptr;  // the field being written
+  std::optional<JsonReader> currentItem_;     // an item of it, for CursorAt
   size_t objectsBuilt_ = 0;
   size_t instancesPlaced_ = 0;
 };
 
-static const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active",   "static",   "position",
-                                          "rotation", "scale", "components", "children", "template", "overrides",
-                                          "comment"};
+constexpr std::string_view kObjectKeys[] = {"name",     "tag",       "layer",  "active",     "static",
+                                            "position", "rotation",  "scale",  "components", "children",
+                                            "template", "overrides", "comment"};
 
-bool SceneBuilder::ApplyObjectKeys(SceneObject& o, const Value& desc, const std::string& where,
-                                   std::string& error) {
+// One of an object's own keys (from its description or an override), `at` standing at
+// "<object path>: <key>"; the keys that build the tree are left to BuildObject.
+bool SceneBuilder::ApplyObjectKey(SceneObject& o, const std::string& key, const JsonReader& at) {
+  const Value& value = at.Ref();
   NoReferences none;
   std::string err;
-  for (const auto& [key, value] : desc.AsMap()) {
-    auto fail = [&](const std::string& what) {
-      error = where + ": \"" + key + "\" " + what;
-      return false;
-    };
-    if (key == "name") {
-      if (!value.IsString() || value.AsString().empty() || value.AsString().find('/') != std::string::npos)
-        return fail("must be a non-empty name without '/'");
-      o.SetName(value.AsString());
-    } else if (key == "tag") {
-      if (!value.IsString()) return fail("must be a string");
-      o.SetTag(value.AsString());
-    } else if (key == "layer") {
-      int layer = value.IsString() ? LayerFromName(value.AsString()) : -1;
-      if (layer < 0) return fail("must name a layer (\"Default\", \"Ignore Raycast\", \"Hitbox\", \"Interactable\" ...)");
-      o.SetLayer(layer);
-    } else if (key == "active" || key == "static") {
-      if (!value.IsBool()) return fail("must be true or false");
-      if (key == "active") o.activeSelf_ = value.AsBool();
-      if (key == "static") o.SetStatic(value.AsBool());
-    } else if (key == "position" || key == "scale") {
-      Vec3 v;
-      if (!FieldCodec<Vec3>::Write(v, value, none, err)) return fail(err);
-      if (key == "position")
-        o.SetLocalPosition(v);
-      else
-        o.SetLocalScale(v);
-    } else if (key == "rotation") {
-      Quat q;
-      if (!FieldCodec<Quat>::Write(q, value, none, err)) return fail(err);
-      o.SetLocalRotation(q);
-    } else if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), key) == std::end(kObjectKeys)) {
-      return fail("is not a key of an object (name, tag, layer, active, static, position, rotation, scale, "
-                  "survivesLoads, components, children, template, overrides, comment)");
-    }
+  if (key == "name") {
+    if (!value.IsString() || value.AsString().empty() || value.AsString().find('/') != std::string::npos)
+      return at.Fail("must be a non-empty name without '/'");
+    o.SetName(value.AsString());
+  } else if (key == "tag") {
+    std::string tag;
+    if (!at.Read(tag)) return false;
+    o.SetTag(std::move(tag));
+  } else if (key == "layer") {
+    int layer = value.IsString() ? LayerFromName(value.AsString()) : -1;
+    if (layer < 0)
+      return at.Fail("must name a layer (\"Default\", \"Ignore Raycast\", \"Hitbox\", \"Interactable\" ...)");
+    o.SetLayer(layer);
+  } else if (key == "active" || key == "static") {
+    bool on = false;
+    if (!at.Read(on)) return false;
+    if (key == "active")
+      o.activeSelf_ = on;
+    else
+      o.SetStatic(on);
+  } else if (key == "position" || key == "scale") {
+    Vec3 v;
+    if (!FieldCodec<Vec3>::Write(v, value, none, err)) return at.Fail(err);
+    if (key == "position")
+      o.SetLocalPosition(v);
+    else
+      o.SetLocalScale(v);
+  } else if (key == "rotation") {
+    Quat q;
+    if (!FieldCodec<Quat>::Write(q, value, none, err)) return at.Fail(err);
+    o.SetLocalRotation(q);
   }
   return true;
 }
 
-SceneObject* SceneBuilder::BuildObject(const Value& desc, SceneObject* parent, SceneObject* base,
-                                       const std::string& file, int depth, std::string& error,
-                                       bool templateRoot) {
+SceneObject* SceneBuilder::BuildObject(const JsonReader& desc, SceneObject* parent, SceneObject* base,
+                                       int depth, std::string& error, bool templateRoot) {
+  if (!desc.IsMap()) return nullptr;
   std::string parentPath = parent != nullptr ? parent->Path() + "/" : std::string();
-  if (!desc.IsMap()) {
-    error = file + ": " + parentPath + "(child): an object must be a JSON object, not " + desc.KindName();
-    return nullptr;
-  }
   if (depth > 32) {
-    error = file + ": " + parentPath + ": templates nest too deep (a template that contains itself?)";
+    desc.WithPath(parent != nullptr ? parent->Path() : std::string())
+        .Fail("templates nest too deep (a template that contains itself?)");
     return nullptr;
   }
-  const Value* nameValue = desc.Find("name");
+  const Value* nameValue = desc.Ref().Find("name");
   std::string label = nameValue != nullptr && nameValue->IsString() ? nameValue->AsString() : "(unnamed)";
-  const Value* templateName = desc.Find("template");
+  auto fail = [&](const std::string& what) {
+    desc.WithPath(parentPath + label).Fail(what);
+    return nullptr;
+  };
+  const Value* templateName = desc.Ref().Find("template");
   int objectDepth = 1;
   for (const SceneObject* p = parent; p != nullptr && objectDepth <= kMaxObjectDepth; p = p->Parent())
     ++objectDepth;
-  if (objectDepth > kMaxObjectDepth) {
-    error = file + ": " + parentPath + label + ": objects nest deeper than " +
-            std::to_string(kMaxObjectDepth) + " levels";
-    return nullptr;
-  }
-  if (templateName != nullptr && ++instancesPlaced_ > kMaxInstancesPerLoad) {
-    error = file + ": " + parentPath + label + ": a load may place at most " +
-            std::to_string(kMaxInstancesPerLoad) +
-            " template instances (templates that place each other "
-            "many times over?)";
-    return nullptr;
-  }
+  if (objectDepth > kMaxObjectDepth)
+    return fail("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+  if (templateName != nullptr && ++instancesPlaced_ > kMaxInstancesPerLoad)
+    return fail("a load may place at most " + std::to_string(kMaxInstancesPerLoad) +
+                " template instances (templates that place each other many times over?)");
 
   SceneObject* object = nullptr;
   // What references written in this description start from: the template's root for a
   // template's own description (whether it names a base template or not), else `base`.
   SceneObject* contentBase = base;
   if (templateName != nullptr) {
-    if (!templateName->IsString()) {
-      error = file + ": " + parentPath + label + ": \"template\" must be a template name";
-      return nullptr;
-    }
+    if (!templateName->IsString())
+      return fail("template: must name a template, not " + JsonReader::Describe(*templateName));
     std::string err;
     const Template* t = library_.FindTemplate(templateName->AsString(), err);
-    if (t == nullptr) {
-      error = file + ": " + parentPath + label + ": " + err;
-      return nullptr;
-    }
+    if (t == nullptr) return fail(err);
     const auto* ft = static_cast<const FileTemplate*>(t);
     // The template's own tree, its references relative to its root. A template that names a
     // base template comes here too: the base's tree first, then what the template adds.
-    object = BuildObject(ft->Root(), parent, nullptr, ft->File(), depth + 1, error, true);
+    object = BuildObject(JsonReader(ft->Root(), ft->File(), error), parent, nullptr, depth + 1, error, true);
     if (object == nullptr) return nullptr;
   } else {
-    if (++objectsBuilt_ > kMaxObjectsPerLoad) {
-      error = file + ": " + parentPath + label + ": a load may build at most " +
-              std::to_string(kMaxObjectsPerLoad) + " objects";
-      return nullptr;
-    }
+    if (++objectsBuilt_ > kMaxObjectsPerLoad)
+      return fail("a load may build at most " + std::to_string(kMaxObjectsPerLoad) + " objects");
     object = engine_.CreateObject(label, parent, &scene_, false);
   }
   if (templateRoot) contentBase = object;
-  std::string where = file + ": " + object->Path();
-  if (!ApplyObjectKeys(*object, desc, where, error)) return nullptr;
-  where = file + ": " + object->Path();
 
-  if (const Value* comps = desc.Find("components")) {
-    if (!AddComponents(*object, *comps, contentBase, file, error)) return nullptr;
-  }
-  if (const Value* children = desc.Find("children")) {
-    if (!children->IsList()) {
-      error = where + ": \"children\" must be a list of objects";
+  // The object's own keys, in the order they are written; the path is the one it had before
+  // a "name" among them.
+  const JsonReader at = desc.WithPath(object->Path());
+  if (!at.Keys(std::data(kObjectKeys), std::size(kObjectKeys), "an object")) return nullptr;
+  const bool keysApplied = at.EachKey([&](const std::string& key, const JsonReader& value) {
+    return ApplyObjectKey(*object, key, value.WithPath(at.Path() + ": " + key));
+  });
+  if (!keysApplied) return nullptr;
+
+  const std::string path = object->Path();
+  if (desc.Ref().Find("components") != nullptr) {
+    if (!AddComponents(*object, desc["components"].WithPath(path + ": components"), contentBase, error))
       return nullptr;
-    }
-    for (const auto& child : children->AsList())
-      if (BuildObject(child, object, contentBase, file, depth, error) == nullptr) return nullptr;
   }
-  if (const Value* overrides = desc.Find("overrides")) {
+  if (desc.Ref().Find("children") != nullptr) {
+    const bool built = desc["children"].WithPath(path + ": children").EachItem([&](const JsonReader& child) {
+      return BuildObject(child, object, contentBase, depth, error) != nullptr;
+    });
+    if (!built) return nullptr;
+  }
+  if (desc.Ref().Find("overrides") != nullptr) {
+    const JsonReader overrides = desc["overrides"].WithPath(path + ": overrides");
     if (templateName == nullptr) {
-      error = where + ": \"overrides\" belongs to template instances and templates with a base only";
+      overrides.Fail("belong to template instances and templates with a base only");
       return nullptr;
     }
-    if (!ApplyOverrides(*object, *overrides, contentBase, file, error)) return nullptr;
+    if (!ApplyOverrides(*object, overrides, contentBase, error)) return nullptr;
   }
   return object;
 }
 
-bool SceneBuilder::AddComponents(SceneObject& o, const Value& list, SceneObject* base, const std::string& file,
+// The entries of an object's "components", `list` standing at "<object path>: components".
+bool SceneBuilder::AddComponents(SceneObject& o, const JsonReader& list, SceneObject* base,
                                  std::string& error) {
-  std::string where = file + ": " + o.Path();
-  if (!list.IsList()) {
-    error = where + ": \"components\" must be a list";
-    return false;
-  }
-  for (size_t i = 0; i < list.Size(); ++i) {
-    const Value& entry = list.AsList()[i];
-    const Value* typeName = entry.Find("type");
-    if (!entry.IsMap() || typeName == nullptr || !typeName->IsString()) {
-      error = where + ": component " + std::to_string(i) + " needs a \"type\"";
-      return false;
-    }
-    const ComponentType* type = Registry::Main().Find(typeName->AsString());
-    if (type == nullptr) {
-      error = where + ": unknown component type \"" + typeName->AsString() + "\"";
-      return false;
-    }
-    if (!type->create) {
-      error = where + ": component type \"" + type->name + "\" is abstract";
-      return false;
-    }
+  const JsonReader object = list.WithPath(o.Path());
+  return list.IsList() && list.EachItem([&](const JsonReader& entry) {
+    std::string typeName;
+    if (!entry.IsMap() || !entry["type"].Text(typeName)) return false;
+    const ComponentType* type = Registry::Main().Find(typeName);
+    if (type == nullptr) return object.Fail("unknown component type \"" + typeName + "\"");
+    if (!type->create) return object.Fail("component type \"" + type->name + "\" is abstract");
+    // "<object path>: Camera", its keys "...: Camera.enabled", its fields "...: Camera.fieldOfView".
+    const JsonReader component = entry.WithPath(object.Path() + ": " + type->name);
+    if (!component.Keys({"type", "enabled", "fields"}, "a component")) return false;
     Component* c = o.AttachComponent(type->create());
-    for (const auto& [key, value] : entry.AsMap()) {
-      if (key == "type") continue;
-      if (key == "enabled") {
-        if (!value.IsBool()) {
-          error = where + ": " + type->name + ".enabled: expects true or false";
-          return false;
-        }
-        c->enabled_ = value.AsBool();
-        continue;
-      }
-      if (key != "fields") {
-        error = where + ": " + type->name + ": \"" + key + "\" is not a key of a component (type, enabled, fields)";
-        return false;
-      }
-      if (!value.IsMap()) {
-        error = where + ": " + type->name + ": \"fields\" must be an object";
-        return false;
-      }
-      for (const auto& [fieldName, fieldValue] : value.AsMap()) {
-        const FieldInfo* field = type->FindField(fieldName);
-        std::string fieldWhere = where + ": " + type->name + "." + fieldName;
-        if (field == nullptr) {
-          error = fieldWhere + ": no such field";
-          return false;
-        }
-        if (!WriteField(*c, *field, fieldValue, base, fieldWhere, error)) return false;
-      }
-    }
-  }
-  return true;
+    return component.EachKey([&](const std::string& key, const JsonReader& value) {
+      if (key == "enabled") return value.Read(c->enabled_);
+      if (key != "fields") return true;
+      return value.IsMap() && value.EachKey([&](const std::string& fieldName, const JsonReader& fieldValue) {
+        const JsonReader field = fieldValue.WithPath(component.Path() + "." + fieldName);
+        const FieldInfo* info = type->FindField(fieldName);
+        if (info == nullptr) return field.Fail("no such field");
+        return WriteField(*c, *info, field, base, error);
+      });
+    });
+  });
 }
 
 // "Child/Path:Type.field" or ":Type.field" (the instance root); Type may carry an index, "Type[1]".
@@ -352,68 +311,67 @@ static Component* NthComponent(SceneObject& o, const ComponentType& type, size_t
   return nullptr;
 }
 
-bool SceneBuilder::ApplyOverrides(SceneObject& root, const Value& overrides, SceneObject* base,
-                                  const std::string& file, std::string& error) {
-  std::string where = file + ": " + root.Path();
-  if (!overrides.IsMap()) {
-    error = where + ": \"overrides\" must be an object of \"Child/Path:Component.field\": value";
-    return false;
-  }
-  for (const auto& [key, value] : overrides.AsMap()) {
+// An instance's or a derived template's "overrides", `overrides` standing at
+// "<root path>: overrides"; each names the child, component and field (or object key) it sets.
+bool SceneBuilder::ApplyOverrides(SceneObject& root, const JsonReader& overrides, SceneObject* base,
+                                  std::string& error) {
+  const JsonReader at = overrides.WithPath(root.Path());
+  return overrides.EachKey([&](const std::string& key, const JsonReader& value) {
     std::string path, typeName, fieldName;
     size_t index = 0;
     std::string objectKey;
-    if (!SplitObjectKeyPath(key, path, objectKey) && !SplitFieldPath(key, path, typeName, index, fieldName)) {
-      error =
-          where + ": override \"" + key +
+    if (!SplitObjectKeyPath(key, path, objectKey) && !SplitFieldPath(key, path, typeName, index, fieldName))
+      return at.Fail(
+          "override \"" + key +
           "\" is not of the form \"Child/Path:Component.field\" or \"Child/Path:position\" (rotation, scale, "
-          "active, static, tag, layer)";
-      return false;
-    }
+          "active, static, tag, layer)");
     SceneObject* target = path.empty() ? &root : root.FindChild(path);
-    if (target == nullptr) {
-      error = where + ": override \"" + key + "\": no child \"" + path + "\" in the template";
-      return false;
-    }
-    if (!objectKey.empty()) {
-      Value keys = Value::MakeMap();
-      keys[objectKey] = value;
-      if (!ApplyObjectKeys(*target, keys, file + ": " + target->Path(), error)) return false;
-      continue;
-    }
+    if (target == nullptr)
+      return at.Fail("override \"" + key + "\": no child \"" + path + "\" in the template");
+    if (!objectKey.empty())
+      return ApplyObjectKey(*target, objectKey, value.WithPath(target->Path() + ": " + objectKey));
     const ComponentType* type = Registry::Main().Find(typeName);
     Component* c = type != nullptr ? NthComponent(*target, *type, index) : nullptr;
-    if (c == nullptr) {
-      error = where + ": override \"" + key + "\": " + target->Path() + " has no component " +
-              ComponentLabel(typeName, index, key);
-      return false;
-    }
+    if (c == nullptr)
+      return at.Fail("override \"" + key + "\": " + target->Path() + " has no component " +
+                     ComponentLabel(typeName, index, key));
     const FieldInfo* field = c->Type()->FindField(fieldName);
-    if (field == nullptr) {
-      error = where + ": override \"" + key + "\": " + typeName + " has no field " + fieldName;
-      return false;
-    }
-    if (!WriteField(*c, *field, value, base, file + ": " + target->Path() + ": " + typeName + "." + fieldName,
-                    error))
-      return false;
-  }
-  return true;
+    if (field == nullptr)
+      return at.Fail("override \"" + key + "\": " + typeName + " has no field " + fieldName);
+    return WriteField(*c, *field, value.WithPath(target->Path() + ": " + typeName + "." + fieldName), base,
+                      error);
+  });
 }
 
-bool SceneBuilder::WriteField(Component& c, const FieldInfo& field, const Value& value, SceneObject* base,
-                              const std::string& where, std::string& error) {
+bool SceneBuilder::WriteField(Component& c, const FieldInfo& field, const JsonReader& at, SceneObject* base,
+                              std::string& error) {
+  if (NestingDepth(at.Ref()) > kMaxValueDepth)
+    return at.Fail("lists and objects nest deeper than " + std::to_string(kMaxValueDepth) + " levels");
   currentBase_ = base;
-  currentWhere_ = where;
+  currentWhere_ = at.Where();
+  currentField_ = &at;
+  // A writer that reads through CursorAt leaves its whole message in `error`; any other
+  // gives what is wrong, which goes after the field's place.
+  error.clear();
   std::string err;
-  if (NestingDepth(value) > kMaxValueDepth) {
-    error = where + ": lists and objects nest deeper than " + std::to_string(kMaxValueDepth) + " levels";
-    return false;
-  }
-  if (!field.write(c, value, *this, err)) {
-    error = where + ": " + err;
-    return false;
-  }
-  return true;
+  const bool written = field.write(c, at.Ref(), *this, err);
+  currentField_ = nullptr;
+  currentItem_.reset();
+  if (written) return true;
+  return error.empty() ? at.Fail(err) : false;
+}
+
+const JsonReader* SceneBuilder::CursorAt(const Value& value) {
+  if (currentField_ == nullptr) return nullptr;
+  if (currentField_->Get() == &value) return currentField_;
+  // An item of a list field (a gun's skins), found by its place in the list.
+  const Value& list = currentField_->Ref();
+  if (!list.IsList() || list.Size() == 0) return nullptr;
+  const Value* first = list.AsList().data();
+  std::less<const Value*> before;
+  if (before(&value, first) || !before(&value, first + list.Size())) return nullptr;
+  currentItem_.emplace((*currentField_)[static_cast<size_t>(&value - first)]);
+  return &*currentItem_;
 }
 
 void SceneBuilder::ResolveObject(const std::string& path, std::function<bool(SceneObject*, std::string&)> assign) {
@@ -453,7 +411,7 @@ SceneObject* FileTemplate::Build(Engine& engine, Scene& scene, SceneObject* pare
   SceneBuilder builder(engine, scene, *library_);
   Value instance = Value::MakeMap();
   instance["template"] = Value(Name());
-  SceneObject* root = builder.BuildObject(instance, parent, nullptr, File(), 0, error);
+  SceneObject* root = builder.BuildObject(JsonReader(instance, File(), error), parent, nullptr, 0, error);
   if (root == nullptr || !builder.ResolveAll(error)) {
     if (root != nullptr) engine.Destroy(root);
     return nullptr;
@@ -473,19 +431,16 @@ bool ContentLibrary::Open(const std::string& contentDir, std::string& error) {
   templates_.clear();
   std::string indexPath = contentDir + "/scenes/scenes.json";
   Value index;
-  if (!ParseFile(indexPath, index, error)) return false;
-  const Value* scenes = index.Find("scenes");
-  if (scenes == nullptr || !scenes->IsMap()) {
-    error = indexPath + ": expects {\"scenes\": {\"SceneName\": \"file.json\", ...}}";
-    return false;
-  }
-  for (const auto& [name, file] : scenes->AsMap()) {
-    if (!file.IsString() || !IsPlainFileName(file.AsString())) {
-      error = indexPath + ": scene \"" + name + "\": the file must be a plain file name in content/scenes";
-      return false;
-    }
-    sceneFiles_[name] = contentDir + "/scenes/" + file.AsString();
-  }
+  if (!JsonReader::ParseFile(indexPath, index, error)) return false;
+  const JsonReader scenes = JsonReader(index, indexPath, error)["scenes"];
+  const bool read = scenes.IsMap() && scenes.EachKey([&](const std::string& name, const JsonReader& file) {
+    if (!file.Ref().IsString() || !IsPlainFileName(file.Ref().AsString()))
+      return file.Fail("must be a plain file name in content/scenes, not " +
+                       JsonReader::Describe(file.Ref()));
+    sceneFiles_[name] = contentDir + "/scenes/" + file.Ref().AsString();
+    return true;
+  });
+  if (!read) return false;
   std::error_code ec;
   fs::path templateDir = fs::path(contentDir) / "templates";
   if (fs::is_directory(templateDir, ec)) {
@@ -526,40 +481,28 @@ bool ContentLibrary::Build(Engine& engine, Scene& scene, std::string& error) {
 bool ContentLibrary::BuildFromText(Engine& engine, Scene& scene, std::string_view text, const std::string& label,
                                    std::string& error) {
   Value root;
-  std::string parseError;
-  if (!ParseJson(text, root, parseError)) {
-    error = label + ": " + parseError;
-    return false;
-  }
-  const Value* objects = root.Find("objects");
-  if (!root.IsMap() || objects == nullptr || !objects->IsList()) {
-    error = label + ": a scene file is {\"objects\": [ ... ]}";
-    return false;
-  }
-  for (const auto& [key, value] : root.AsMap()) {
-    if (key != "objects" && key != "name" && key != "comment") {
-      error = label + ": \"" + key + "\" is not a key of a scene file (name, comment, objects)";
-      return false;
-    }
-  }
+  if (!JsonReader::Parse(text, label, root, error)) return false;
+  const JsonReader file(root, label, error);
+  if (!root.IsMap())
+    return file.Fail("a scene file is {\"objects\": [ ... ]}, not " + JsonReader::Describe(root));
+  if (!file.Keys({"name", "comment", "objects"}, "a scene file")) return false;
+  const JsonReader objects = file["objects"];
+  if (!objects.IsList()) return false;
   SceneBuilder builder(engine, scene, *this);
-  for (const auto& desc : objects->AsList())
-    if (builder.BuildObject(desc, nullptr, nullptr, label, 0, error) == nullptr) return false;
-  return builder.ResolveAll(error);
+  const bool built = objects.EachItem([&](const JsonReader& desc) {
+    return builder.BuildObject(desc, nullptr, nullptr, 0, error) != nullptr;
+  });
+  return built && builder.ResolveAll(error);
 }
 
 bool ContentLibrary::AddTemplate(const std::string& name, std::string_view text, std::string& error) {
+  const std::string label = "template " + name;
   Value root;
-  std::string parseError;
-  if (!ParseJson(text, root, parseError)) {
-    error = "template " + name + ": " + parseError;
-    return false;
-  }
-  if (!root.IsMap()) {
-    error = "template " + name + ": a template file holds one object";
-    return false;
-  }
-  templates_[name] = std::make_unique<FileTemplate>(name, "template " + name, std::move(root), *this);
+  if (!JsonReader::Parse(text, label, root, error)) return false;
+  if (!root.IsMap())
+    return JsonReader(root, label, error)
+        .Fail("a template file holds one object, not " + JsonReader::Describe(root));
+  templates_[name] = std::make_unique<FileTemplate>(name, label, std::move(root), *this);
   return true;
 }
 
@@ -576,10 +519,9 @@ bool ContentLibrary::CheckBases(const FileTemplate& t, std::string& error) {
   for (const FileTemplate* current = &t;;) {
     const Value* baseName = current->Root().Find("template");
     if (baseName == nullptr) return true;
-    if (!baseName->IsString()) {
-      error = current->File() + ": \"template\" must name the base template";
-      return false;
-    }
+    if (!baseName->IsString())
+      return JsonReader(current->Root(), current->File(), error)["template"].Fail(
+          "must name the base template, not " + JsonReader::Describe(*baseName));
     std::string err;
     const FileTemplate* base = LoadTemplate(baseName->AsString(), err);
     if (base == nullptr) {
@@ -605,9 +547,10 @@ const FileTemplate* ContentLibrary::LoadTemplate(std::string_view name, std::str
     return nullptr;
   }
   Value root;
-  if (!ParseFile(file->second, root, error)) return nullptr;
+  if (!JsonReader::ParseFile(file->second, root, error)) return nullptr;
   if (!root.IsMap()) {
-    error = file->second + ": a template file holds one object";
+    JsonReader(root, file->second, error)
+        .Fail("a template file holds one object, not " + JsonReader::Describe(root));
     return nullptr;
   }
   auto t = std::make_unique<FileTemplate>(std::string(name), file->second, std::move(root), *this);
@@ -651,11 +594,12 @@ bool ApplyFieldOverride(Engine& engine, Scene& scene, ContentLibrary& library, s
     if (beyondLimits) return fail(parseError);
     value = Value(text);  // bare words: strings and value names
   }
+  // The value comes from no file: its messages start at "Object/Path:Component.field".
+  static const std::string kNoFile;
   SceneBuilder builder(engine, scene, library);
   std::string err;
-  if (!builder.WriteField(*c, *field, value, nullptr, path + ":" + typeName + "." + fieldName, err) ||
-      !builder.ResolveAll(err))
-    return fail(err);
+  const JsonReader at = JsonReader(value, kNoFile, err).WithPath(path + ":" + typeName + "." + fieldName);
+  if (!builder.WriteField(*c, *field, at, nullptr, err) || !builder.ResolveAll(err)) return fail(err);
   return true;
 }
 

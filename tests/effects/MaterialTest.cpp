@@ -2,9 +2,25 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/effects/MaterialLibrary.h"
 #include "engine/effects/MeshRenderer.h"
+#include "engine/scene/ContentLibrary.h"
+
+namespace {
+
+// A component with a list of materials, as a gun keeps its skins.
+class Wardrobe : public engine::Component {
+ public:
+  std::vector<engine::MaterialPtr> skins;
+};
+
+}  // namespace
+
+BACKLINE_COMPONENT(Wardrobe) {
+  type.Field("skins", &Wardrobe::skins);
+}
 
 namespace {
 
@@ -142,13 +158,66 @@ TEST_F(Materials, SceneFieldsNameALibraryMaterialOrDescribeTheirOwn) {
   EXPECT_FALSE(engine::FieldCodec<MaterialPtr>::Write(m, engine::Value("Skin9"), ctx, error));
   EXPECT_EQ(error, "unknown material \"Skin9\"");
   // Without a load's cursor, a bad description is named from the value down; the load puts
-  // its place before it.
+  // its place before it (see InlineMaterialsNameTheSceneFileObjectAndField).
   ASSERT_TRUE(engine::ParseJson(R"({"name": "", "colors": {}})", inline_, error));
   EXPECT_FALSE(engine::FieldCodec<MaterialPtr>::Write(m, inline_, ctx, error));
   EXPECT_EQ(error, "name: expects a non-empty string");
   EngineContext noEngine(nullptr);
   EXPECT_FALSE(engine::FieldCodec<MaterialPtr>::Write(m, engine::Value("RevolverSkin1"), noEngine, error));
   EXPECT_NE(error.find("no material library is installed"), std::string::npos);
+}
+
+// A scene load hands an inline material its cursor: the message names the scene file, the
+// object and the field, and goes on into the description (and into a list of materials).
+TEST_F(Materials, InlineMaterialsNameTheSceneFileObjectAndField) {
+  engine::ContentLibrary scenes;
+  engine.SetSceneSource(&scenes);
+  struct Case {
+    const char* fields;
+    const char* message;  // the whole message
+  };
+  const Case cases[] = {
+      {R"("material": {"colors": {"_Color": [1, 0]}})",
+       "scene Test: Crate/Lid: MeshRenderer.material.colors._Color: expects a list of 3 to 4 numbers"},
+      {R"("material": {"floats": {"_Glossiness": "high"}})",
+       "scene Test: Crate/Lid: MeshRenderer.material.floats._Glossiness: expects a number, not a string"},
+      {R"("material": {"colours": {}})",
+       "scene Test: Crate/Lid: MeshRenderer.material: \"colours\" is not a key of a material (the keys are: "
+       "name, shader, colors, floats, textures, keywords)"},
+      {R"("material": {"keywords": [""]})",
+       "scene Test: Crate/Lid: MeshRenderer.material.keywords[0]: expects a non-empty string"},
+      {R"("material": "Skin9")", "scene Test: Crate/Lid: MeshRenderer.material: unknown material \"Skin9\""},
+      {R"("material": 3)",
+       "scene Test: Crate/Lid: MeshRenderer.material: expects a material name or description, not 3"},
+  };
+  const Case listCases[] = {
+      {R"("skins": ["RevolverSkin1", {"name": "Gold", "floats": {"_Glossiness": true}}])",
+       "scene Test: Crate/Lid: Wardrobe.skins[1].floats._Glossiness: expects a number, not true"},
+      {R"("skins": ["RevolverSkin1", "Skin9"])",
+       "scene Test: Crate/Lid: Wardrobe.skins: [1] unknown material"},
+  };
+  auto load = [&](const std::string& type, const char* fields, std::string& error) {
+    scenes.AddSceneText("Test", R"({"objects": [{"name": "Crate", "children": [{"name": "Lid",
+        "components": [{"type": ")" +
+                                    type + R"(", "fields": {)" + fields + "}}]}]}]}");
+    return engine.LoadScene("Test", &error);
+  };
+  std::string error;
+  for (const Case& c : cases) {
+    EXPECT_FALSE(load("MeshRenderer", c.fields, error)) << c.fields;
+    EXPECT_EQ(error.substr(0, std::string(c.message).size()), c.message) << c.fields;
+  }
+  for (const Case& c : listCases) {
+    EXPECT_FALSE(load("Wardrobe", c.fields, error)) << c.fields;
+    EXPECT_EQ(error.substr(0, std::string(c.message).size()), c.message) << c.fields;
+  }
+  ASSERT_TRUE(load("Wardrobe",
+                   R"("skins": ["RevolverSkin1", {"name": "Gold", "colors": {"_Color": "#FFD700"}}])", error))
+      << error;
+  const auto& skins = engine.FindByPath("Crate/Lid")->FindComponent<Wardrobe>()->skins;
+  ASSERT_EQ(skins.size(), 2u);
+  EXPECT_EQ(skins[0], library.Find("RevolverSkin1"));
+  EXPECT_EQ(skins[1]->Name(), "Gold");
 }
 
 }  // namespace
