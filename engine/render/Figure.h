@@ -87,7 +87,8 @@ struct FigureDescription {
   float shadowScale = 1;  // the soft shadow's size, 1 for a standing figure's own
 };
 
-// Reads a description from its file's text; false with "<file>: <field>: <what>".
+// Reads a description from its file's text through the one reader; false with
+// "<file>: <field>: <what>" ("Upright.json: attackArms[1]: expects a key [t, degrees] ...").
 bool ReadFigureDescription(std::string_view json, const std::string& file, FigureDescription& out,
                            std::string& error);
 

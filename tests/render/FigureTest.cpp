@@ -228,16 +228,23 @@ TEST(FigureFiles, ABrokenFileNamesTheFileAndTheFieldAndIsLeftOut) {
     const char* json;
     const char* error;
   } cases[] = {
-      {R"({"lean": )", "f.json: not valid JSON: "},
+      {R"({"lean": )", "f.json: parse error at line 1"},
       {R"([1])", "f.json: expects an object of a figure's fields, not [1]"},
-      {R"({"laen": 8})", "f.json: unknown field \"laen\" (the fields are comment, height, "},
-      {R"({"lean": "far"})", "f.json: \"lean\" expects a number from -360 to 360, not \"far\""},
-      {R"({"height": 0})", "f.json: \"height\" expects a number from 0.1 to 10, not 0"},
-      {R"({"shirtColor": [1, 2, 0]})", "f.json: \"shirtColor\" expects a colour [r, g, b] or [r, g, b, a]"},
-      {R"({"posture": "sitting"})", "f.json: \"posture\" expects \"prone\" or \"standing\", not \"sitting\""},
-      {R"({"stride": "square"})", "f.json: \"stride\" expects \"sqrt\" or \"linear\", not \"square\""},
+      {R"({"laen": 8})", "f.json: \"laen\" is not a key of a figure (the keys are: comment, height, "},
+      {R"({"lean": "far"})", "f.json: lean: expects a number from -360 to 360, not \"far\""},
+      {R"({"height": 0})", "f.json: height: expects a number from 0.1 to 10, not 0"},
+      {R"({"shirtColor": [1, 2, 0]})",
+       "f.json: shirtColor: expects a colour [r, g, b] or [r, g, b, a] of numbers from 0 to 1, not [1,2,0]"},
+      {R"({"posture": "sitting"})", "f.json: posture: expects \"prone\" or \"standing\", not \"sitting\""},
+      {R"({"stride": "square"})", "f.json: stride: expects \"sqrt\" or \"linear\", not \"square\""},
+      {R"({"strideParameter": 3})", "f.json: strideParameter: expects a string, not 3"},
       {R"({"attackArms": [[0.5, 10], [0.2, 0]]})",
-       "f.json: \"attackArms\" expects keys [[t, degrees], ...] with t rising"},
+       "f.json: attackArms[1]: expects a key [t, degrees] with t within 0 to 1 and above the key before it "
+       "(0.5), not [0.2,0]"},
+      {R"({"attackLean": [[1.5, 10]]})",
+       "f.json: attackLean[0]: expects a key [t, degrees] with t within 0 to 1, not [1.5,10]"},
+      {R"({"attackLean": []})",
+       "f.json: attackLean: expects keys [[t, degrees], ...] with t rising within 0 to 1, not []"},
   };
   for (const auto& c : cases) {
     engine::FigureLibrary library;
