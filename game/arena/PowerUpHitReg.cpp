@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
+#include "engine/l10n/Localization.h"
 #include "engine/ui/Graphics.h"
 #include "game/arena/SpawnManager.h"
 #include "game/arsenal/Ammo.h"
@@ -38,16 +39,31 @@ namespace {
 constexpr int kPowerUpTypeCount = 3;  // Ammo, SpecialWeapon, DoubleKill
 constexpr int kAutoWeaponsUnlocked = 3;
 
-const char* LabelOf(PowerUpType reward) {
+struct RewardLabel {
+  const char* text;  // the label's own text, shown when the tables have none
+  const char* key;   // its entry in the "Game" table
+};
+
+RewardLabel LabelOf(PowerUpType reward) {
   switch (reward) {
     case PowerUpType::DoubleKill:
-      return "Double Points!";
+      return {"Double Points!", "powerup_double_points"};
     case PowerUpType::SpecialWeapon:
-      return "Special Weapon!";
+      return {"Special Weapon!", "powerup_special_weapon"};
     case PowerUpType::Ammo:
       break;
   }
-  return "Ammo!";
+  return {"Ammo!", "powerup_ammo"};
+}
+
+// The label in the player's language: the "Game" table's entry, else the label's own text.
+std::string LocalizedLabel(engine::Engine& engine, PowerUpType reward) {
+  const RewardLabel label = LabelOf(reward);
+  auto* localization = engine.Service<engine::Localization>();
+  const engine::LocalizedString reference{"Game", label.key};
+  if (localization != nullptr && localization->IsReady() && localization->Has(reference))
+    return localization->Get(reference);
+  return label.text;
 }
 
 }  // namespace
@@ -132,7 +148,7 @@ void PowerUpHitReg::RegisterHit(int /*weaponBodyDamage*/) {
       GiveAmmo();
       break;
   }
-  if (popUpText != nullptr) popUpText->SetText(LabelOf(powerUp));
+  if (popUpText != nullptr) popUpText->SetText(LocalizedLabel(GetEngine(), powerUp));
   // 3. Back to the pool.
   ResetPowerUpState();
   // 4. The bonus, at face value also during double points.

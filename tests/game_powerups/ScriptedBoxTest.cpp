@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/input/TouchInput.h"
+#include "engine/l10n/Localization.h"
 #include "engine/ui/Graphics.h"
 #include "game/arena/PowerUpHitReg.h"
 #include "game/arena/SpawnManager.h"
@@ -169,6 +170,26 @@ TEST(ScriptedBox, TheScriptsShootABoxAndTheRewardShowsAsTheReadmeSays) {
     ASSERT_NE(manager.weaponInHands.Get(), nullptr);
     EXPECT_EQ(manager.weaponInHands.Get()->Name(), c.inHand);
     for (const auto& [gun, gear] : c.reserves) EXPECT_EQ(world.AmmoOf(gun)->ammoInGear, gear) << gun;
+  }
+}
+
+TEST(ScriptedBox, TheLabelSpeaksThePlayersLanguage) {
+  const struct {
+    const char* locale;
+    const char* label;
+  } cases[] = {{"en", "Double Points!"}, {"fr", "Points doublés !"}, {"de", "Doppelte Punkte!"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    World world(3);
+    ASSERT_TRUE(world.Load("TheGardenSceneV2", kBoxSet));
+    ASSERT_TRUE(world.engine().Service<engine::Localization>()->SetSelectedLocale(c.locale));
+    std::string error;
+    ASSERT_TRUE(engine::LoadInputScript(std::string(BACKLINE_CONTENT_DIR) + "/scripts/power_up_box.json",
+                                        world.host.Touch(), error))
+        << error;
+    SceneObject& popUp = *world.Find(kPopUp);
+    ASSERT_TRUE(world.RunUntil([&] { return popUp.ActiveSelf(); }, 32)) << "no box was shot";
+    EXPECT_EQ(world.Get<engine::Text>(kPopUp)->GetText(), c.label);
   }
 }
 
