@@ -73,7 +73,8 @@ class SceneBuilder final : public FieldContext, public ReaderContext {
   bool WriteField(Component& c, const FieldInfo& field, const JsonReader& at, SceneObject* base,
                   std::string& error);
 
-  void ResolveObject(const std::string& path, std::function<bool(SceneObject*, std::string&)> assign) override;
+  void ResolveObject(const std::string& path,
+                     std::function<bool(SceneObject*, std::string&)> assign) override;
   const Template* FindTemplate(std::string_view name, std::string& err) override {
     return library_.FindTemplate(name, err);
   }
@@ -257,8 +258,8 @@ bool SceneBuilder::AddComponents(SceneObject& o, const JsonReader& list, SceneOb
 
 // "Child/Path:Type.field" or ":Type.field" (the instance root); Type may carry an index, "Type[1]".
 // An index beyond kMaxComponentIndex is kept as kMaxComponentIndex + 1, which no object reaches.
-static bool SplitFieldPath(std::string_view key, std::string& objectPath, std::string& typeName, size_t& index,
-                           std::string& fieldName) {
+static bool SplitFieldPath(std::string_view key, std::string& objectPath, std::string& typeName,
+                           size_t& index, std::string& fieldName) {
   auto colon = key.rfind(':');
   if (colon == std::string_view::npos) return false;
   objectPath = std::string(key.substr(0, colon));
@@ -374,7 +375,8 @@ const JsonReader* SceneBuilder::CursorAt(const Value& value) {
   return &*currentItem_;
 }
 
-void SceneBuilder::ResolveObject(const std::string& path, std::function<bool(SceneObject*, std::string&)> assign) {
+void SceneBuilder::ResolveObject(const std::string& path,
+                                 std::function<bool(SceneObject*, std::string&)> assign) {
   pending_.push_back({path, currentBase_, std::move(assign), currentWhere_});
 }
 
@@ -407,7 +409,8 @@ bool SceneBuilder::ResolveAll(std::string& error) {
   return true;
 }
 
-SceneObject* FileTemplate::Build(Engine& engine, Scene& scene, SceneObject* parent, std::string& error) const {
+SceneObject* FileTemplate::Build(Engine& engine, Scene& scene, SceneObject* parent,
+                                 std::string& error) const {
   SceneBuilder builder(engine, scene, *library_);
   Value instance = Value::MakeMap();
   instance["template"] = Value(Name());
@@ -456,7 +459,9 @@ bool ContentLibrary::HasScene(std::string_view name) const {
   return sceneFiles_.find(name) != sceneFiles_.end() || sceneTexts_.find(name) != sceneTexts_.end();
 }
 
-void ContentLibrary::AddSceneText(const std::string& name, std::string text) { sceneTexts_[name] = std::move(text); }
+void ContentLibrary::AddSceneText(const std::string& name, std::string text) {
+  sceneTexts_[name] = std::move(text);
+}
 
 std::vector<std::string> ContentLibrary::SceneNames() const {
   std::vector<std::string> names;
@@ -464,6 +469,41 @@ std::vector<std::string> ContentLibrary::SceneNames() const {
   for (const auto& [name, text] : sceneTexts_) names.push_back(name);
   return names;
 }
+
+namespace {
+
+// Warns once for every name that more than one of `children` carry.
+void WarnOfTwins(const std::vector<const SceneObject*>& children, const std::string& label,
+                 const std::string& where, std::vector<std::string_view>& names) {
+  names.clear();
+  for (const SceneObject* child : children) names.push_back(child->Name());
+  std::sort(names.begin(), names.end());
+  for (size_t i = 1; i < names.size(); ++i)
+    if (names[i] == names[i - 1] && (i + 1 == names.size() || names[i + 1] != names[i]))
+      Log::Main().Warning(label + ": " + where + " has more than one child named \"" + std::string(names[i]) +
+                          "\"; paths find the first of them");
+}
+
+void WarnOfTwinsBelow(const SceneObject& object, const std::string& path, const std::string& label,
+                      std::vector<std::string_view>& names) {
+  std::vector<const SceneObject*> children;
+  for (size_t i = 0; i < object.ChildCount(); ++i) children.push_back(object.Child(i));
+  WarnOfTwins(children, label, path, names);
+  for (const SceneObject* child : children)
+    WarnOfTwinsBelow(*child, path + "/" + child->Name(), label, names);
+}
+
+// Paths name objects, so two siblings of one name make the second unreachable by path (a
+// reference, --set or a script finds the first). The load goes on; one warning per name.
+void WarnOfTwinSiblings(const Scene& scene, const std::string& label) {
+  std::vector<std::string_view> names;
+  std::vector<const SceneObject*> roots;
+  for (size_t i = 0; i < scene.RootCount(); ++i) roots.push_back(scene.Root(i));
+  WarnOfTwins(roots, label, "the scene", names);
+  for (const SceneObject* root : roots) WarnOfTwinsBelow(*root, root->Name(), label, names);
+}
+
+}  // namespace
 
 bool ContentLibrary::Build(Engine& engine, Scene& scene, std::string& error) {
   if (auto mem = sceneTexts_.find(scene.Name()); mem != sceneTexts_.end())
@@ -478,8 +518,8 @@ bool ContentLibrary::Build(Engine& engine, Scene& scene, std::string& error) {
   return BuildFromText(engine, scene, text, it->second, error);
 }
 
-bool ContentLibrary::BuildFromText(Engine& engine, Scene& scene, std::string_view text, const std::string& label,
-                                   std::string& error) {
+bool ContentLibrary::BuildFromText(Engine& engine, Scene& scene, std::string_view text,
+                                   const std::string& label, std::string& error) {
   Value root;
   if (!JsonReader::Parse(text, label, root, error)) return false;
   const JsonReader file(root, label, error);
@@ -492,7 +532,9 @@ bool ContentLibrary::BuildFromText(Engine& engine, Scene& scene, std::string_vie
   const bool built = objects.EachItem([&](const JsonReader& desc) {
     return builder.BuildObject(desc, nullptr, nullptr, 0, error) != nullptr;
   });
-  return built && builder.ResolveAll(error);
+  if (!built || !builder.ResolveAll(error)) return false;
+  WarnOfTwinSiblings(scene, label);
+  return true;
 }
 
 bool ContentLibrary::AddTemplate(const std::string& name, std::string_view text, std::string& error) {

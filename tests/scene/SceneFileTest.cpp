@@ -97,7 +97,9 @@ TEST_F(SceneFiles, EveryFieldTypeLoadsAndReferencesResolveByPath) {
         "offset": [1, 2, 3], "turn": [0, 0, 0, 1], "tint": "#FF000080", "steps": [1, 2, 3], "range": [0.5, 1.5],
         "target": "B/Child", "partner": "B", "points": ["B", "B/Child"], "spawn": "post"}}]},
     {"name": "B", "components": [{"type": "Gadget"}], "children": [{"name": "Child"}]}
-  ]})", error)) << error;
+  ]})",
+                   error))
+      << error;
   Gadget* g = GadgetAt("A");
   EXPECT_TRUE(g->flag);
   EXPECT_EQ(g->created, 7) << "fields are set before the creation step";
@@ -122,10 +124,31 @@ TEST_F(SceneFiles, EveryFieldTypeLoadsAndReferencesResolveByPath) {
   EXPECT_NEAR(copy->FindChild("Top")->Position().x, 5, 1e-6);
 }
 
+TEST_F(SceneFiles, TwinSiblingsLoadWithOneWarningPerNameAndPathsFindTheFirst) {
+  std::string error;
+  ASSERT_TRUE(Load(R"({"objects": [
+    {"name": "Crate", "position": [1, 0, 0]},
+    {"name": "Crate", "position": [2, 0, 0]},
+    {"name": "Crate", "position": [3, 0, 0]},
+    {"name": "Shelf", "children": [{"name": "Box"}, {"name": "Jar"}, {"name": "Box"}]},
+    {"template": "post", "name": "Fence"}, {"template": "post", "name": "Gate"}
+  ]})",
+                   error))
+      << error;
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "more than one child named"), 2);
+  EXPECT_TRUE(
+      log.Contains(engine::LogLevel::Warning,
+                   "scene Test: the scene has more than one child named \"Crate\"; paths find the first"));
+  EXPECT_TRUE(
+      log.Contains(engine::LogLevel::Warning, "scene Test: Shelf has more than one child named \"Box\""));
+  EXPECT_EQ(engine.FindByPath("Crate")->Position().x, 1);
+}
+
 TEST_F(SceneFiles, TemplateInstancesTakeOverridesAndKeepTheirOwnReferences) {
   std::string error;
-  EXPECT_FALSE(Load(R"J({"objects": [{"template": "post", "name": "Post (1)", "overrides": {"Top:Gadget.count": 1}}]})J",
-                    error));
+  EXPECT_FALSE(Load(
+      R"J({"objects": [{"template": "post", "name": "Post (1)", "overrides": {"Top:Gadget.count": 1}}]})J",
+      error));
   EXPECT_NE(error.find("Post (1)/Top has no component Gadget"), std::string::npos) << error;
   ASSERT_TRUE(Load(R"J({"objects": [
     {"name": "Target"},
@@ -133,7 +156,9 @@ TEST_F(SceneFiles, TemplateInstancesTakeOverridesAndKeepTheirOwnReferences) {
     {"template": "post", "name": "Post (2)", "active": false,
      "overrides": {":Gadget.label": "second", ":Gadget.partner": "Post (1)"},
      "children": [{"name": "Extra"}]}
-  ]})J", error)) << error;
+  ]})J",
+                   error))
+      << error;
   Gadget* first = GadgetAt("Post (1)");
   Gadget* second = GadgetAt("Post (2)");
   EXPECT_EQ(first->label, "post");
@@ -426,7 +451,8 @@ TEST_F(SceneFiles, FieldOverridesApplyBeforeCreationWithTheRegistryTypes) {
 TEST_F(SceneFiles, DumpListsObjectsWithPathsFieldsCallsAndClock) {
   std::string error;
   ASSERT_TRUE(Load(R"({"objects": [{"name": "A", "children": [{"name": "B", "active": false,
-      "components": [{"type": "Gadget", "fields": {"count": 3, "target": "A"}}]}]}]})", error));
+      "components": [{"type": "Gadget", "fields": {"count": 3, "target": "A"}}]}]}]})",
+                   error));
   engine.Frame(0.5f);
   engine::Value dump = engine::DumpState(engine);
   EXPECT_EQ(dump["scene"].AsString(), "Test");
