@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "tests/support/ArmedPlayer.h"
+
 #include "game/arena/HealthManager.h"
 #include "game/arsenal/FireButton.h"
 #include "game/arsenal/WeaponManager.h"
@@ -22,18 +24,8 @@ std::string ArsenalWorld::RangeText(const RangeLayout& layout) {
     s << R"(, {"name": "Wall", "static": true, "position": [0, 2, 30], "scale": [30, 4, 1],
        "components": [{"type": "BoxCollider"}]})";
   s << R"(]},
-    {"name": "Player", "tag": "Player", "layer": "Ignore Raycast", "position": [0, 2.4, 0], "components": [
-      {"type": "WeaponManager", "fields": {
-        "weaponsInGame": [)";
-  for (size_t i = 0; i < std::size(kGuns); ++i) s << (i ? ", " : "") << '"' << kHolder << kGuns[i] << '"';
-  s << R"(], "specialWeaponsInGame": [)";
-  for (size_t i = 0; i < std::size(kSpecials); ++i)
-    s << (i ? ", " : "") << '"' << kHolder << kSpecials[i] << '"';
-  s << R"(], "cycleLeftBtn": "Canvas/CycleLeftButton", "cycleRightBtn": "Canvas/CycleRightButton",
-        "gunIcons": "Canvas/GunIcon"}}],
-     "children": [{"name": "Main Camera", "position": [0, -0.75, 0],
-                   "components": [{"type": "Camera", "fields": {"isMain": true}}, {"type": "AudioListener"}],
-                   "children": [{"template": "weapon_holder"}]}]},
+)" << test_support::ArmedPlayerObject()
+    << R"(,
     {"name": "GameManager", "tag": "GameController", "components": [
       {"type": "WealthManager"},
       {"type": "ProgressionManager", "fields": {"killTiers": [5, 10, 15, 20, 25, 30, 35]}},

@@ -21,14 +21,15 @@
 #include "game/arsenal/GunAudio.h"
 #include "game/arsenal/Weapon.h"
 #include "game/arsenal/WeaponManager.h"
+#include "tests/support/ArmedPlayer.h"
 #include "tests/support/TestWorld.h"
 
 namespace arsenal_test {
 
 // The guns as the holder lists them.
-inline const char* const kGuns[] = {"Revolver_", "M1911_", "P90_", "MachineGun2_", "Deagle_", "Uzi_", "RPK_"};
-inline const char* const kSpecials[] = {"RPG", "Minigun"};
-inline const std::string kHolder = "Player/Main Camera/WeaponHolder/";
+using test_support::kGuns;
+using test_support::kHolder;
+using test_support::kSpecials;
 
 struct Target {
   std::string name;

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "tests/support/ArmedPlayer.h"
+
 #include "engine/scene/ContentLibrary.h"
 #include "engine/ui/Graphics.h"
 
@@ -19,17 +21,8 @@ std::string RangeText(const RangeOptions& options) {
        "components": [{"type": "BoxCollider"}]},
       {"name": "Wall", "static": true, "position": [0, 2, 30], "scale": [30, 4, 1],
        "components": [{"type": "BoxCollider"}]}]},
-    {"name": "Player", "tag": "Player", "layer": "Ignore Raycast", "position": [0, 2.4, 0], "components": [
-      {"type": "WeaponManager", "fields": {"weaponsInGame": [)";
-  for (size_t i = 0; i < std::size(kGuns); ++i) s << (i ? ", " : "") << '"' << kHolder << kGuns[i] << '"';
-  s << R"(], "specialWeaponsInGame": [)";
-  for (size_t i = 0; i < std::size(kSpecials); ++i)
-    s << (i ? ", " : "") << '"' << kHolder << kSpecials[i] << '"';
-  s << R"(], "cycleLeftBtn": "Canvas/CycleLeftButton", "cycleRightBtn": "Canvas/CycleRightButton",
-        "gunIcons": "Canvas/GunIcon"}}],
-     "children": [{"name": "Main Camera", "position": [0, -0.75, 0],
-                   "components": [{"type": "Camera", "fields": {"isMain": true}}, {"type": "AudioListener"}],
-                   "children": [{"template": "weapon_holder"}]}]},
+)" << test_support::ArmedPlayerObject()
+    << R"(,
     {"name": "GameManager", "tag": "GameController", "components": [
       {"type": "SpawnManager", "fields": {"spawnPoints": [[0, 0, 25]], "backStagePowerUpList": [)";
   for (int i = 1; i <= options.boxes; ++i) s << (i > 1 ? ", " : "") << '"' << BoxPath(i) << '"';

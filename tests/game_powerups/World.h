@@ -11,14 +11,15 @@
 #include "engine/audio/HeadlessAudioBackend.h"
 #include "game/arsenal/Ammo.h"
 #include "game/arsenal/WeaponManager.h"
+#include "tests/support/ArmedPlayer.h"
 #include "tests/support/TestWorld.h"
 
 namespace powerup_test {
 
 // The guns as the weapon holder template lists them.
-inline const char* const kGuns[] = {"Revolver_", "M1911_", "P90_", "MachineGun2_", "Deagle_", "Uzi_", "RPK_"};
-inline const char* const kSpecials[] = {"RPG", "Minigun"};
-inline const std::string kHolder = "Player/Main Camera/WeaponHolder/";
+using test_support::kGuns;
+using test_support::kHolder;
+using test_support::kSpecials;
 
 class World : public test_support::TestWorld {
  public:
