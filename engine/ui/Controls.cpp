@@ -44,6 +44,7 @@ BACKLINE_COMPONENT(Slider) {
   type.Field("value", &Slider::value);
   type.Field("fillRect", &Slider::fillRect);
   type.Field("handleRect", &Slider::handleRect);
+  type.Field("onValueChanged", &Slider::onValueChanged);
   type.Operation("SetValue", &Slider::SetValue);
 }
 
@@ -51,6 +52,7 @@ BACKLINE_COMPONENT(Toggle) {
   type.Base<Control>();
   type.Field("isOn", &Toggle::isOn);
   type.Field("graphic", &Toggle::graphic);
+  type.Field("onValueChanged", &Toggle::onValueChanged);
   type.Operation("SetIsOn", &Toggle::SetIsOn);
 }
 
@@ -59,6 +61,7 @@ BACKLINE_COMPONENT(Dropdown) {
   type.Field("options", &Dropdown::options);
   type.Field("value", &Dropdown::value);
   type.Field("captionText", &Dropdown::captionText);
+  type.Field("onValueChanged", &Dropdown::onValueChanged);
   type.Operation("SetValue", &Dropdown::SetValue);
   type.Operation("Show", &Dropdown::Show);
   type.Operation("Hide", &Dropdown::Hide);
@@ -87,40 +90,21 @@ bool SplitTarget(const std::string& text, std::string& path, std::string& compon
   return !component.empty() && !operation.empty() && operation.find('.') == std::string::npos;
 }
 
-}  // namespace
-
-bool ClickTarget::Invoke() const {
-  Component* c = component.Get();
-  if (c == nullptr || operation == nullptr) {
-    Log::Main().Error("click target " + target + ": its component is gone");
-    return false;
-  }
-  NoReferences ctx;
-  std::string err;
-  if (!operation->call(*c, argument, ctx, err)) {
-    Log::Main().Error("click target " + target + ": " + err);
-    return false;
-  }
-  return true;
-}
-
-Value FieldCodec<ClickTarget>::Read(const ClickTarget& t) {
-  if (t.argument.IsNull()) return Value(t.target);
-  Value v = Value::MakeMap();
-  v["target"] = Value(t.target);
-  v["argument"] = t.argument;
-  return v;
-}
-
-bool FieldCodec<ClickTarget>::Write(ClickTarget& out, const Value& v, FieldContext& ctx, std::string& err) {
-  out = ClickTarget{};
+// What a scene file's listener entry names: the target text, the argument written with it, the
+// operation and the component found for it once the object exists. A click target must be
+// given the argument its operation takes; a value-change target may leave it out (the new value
+// goes in its place).
+template <typename Target>
+bool WriteTarget(Target& out, const Value& v, FieldContext& ctx, std::string& err, bool valueFillsArgument) {
+  out = Target{};
   const Value* text = &v;
   Value argument;
+  const char* kind = valueFillsArgument ? "a value-change target" : "a click target";
   if (v.IsMap()) {
     for (const auto& [key, unused] : v.AsMap()) {
       (void)unused;
       if (key != "target" && key != "argument") {
-        err = "unknown key \"" + key + "\" (a click target has \"target\" and \"argument\")";
+        err = "unknown key \"" + key + "\" (" + kind + " has \"target\" and \"argument\")";
         return false;
       }
     }
@@ -146,7 +130,7 @@ bool FieldCodec<ClickTarget>::Write(ClickTarget& out, const Value& v, FieldConte
     err = componentName + " has no operation \"" + operationName + "\"";
     return false;
   }
-  if (op->takesArgument && argument.IsNull()) {
+  if (op->takesArgument && argument.IsNull() && !valueFillsArgument) {
     err = componentName + "." + operationName + " takes an argument: write {\"target\": \"" +
           text->AsString() + "\", \"argument\": ...}";
     return false;
@@ -158,10 +142,11 @@ bool FieldCodec<ClickTarget>::Write(ClickTarget& out, const Value& v, FieldConte
   out.target = text->AsString();
   out.argument = std::move(argument);
   out.operation = op;
-  ClickTarget* slot = &out;
-  ctx.ResolveObject(path, [slot, type, componentName](SceneObject* object, std::string& e) {
+  Target* slot = &out;
+  std::string needs = std::string(kind) + " needs an object";
+  ctx.ResolveObject(path, [slot, type, componentName, needs](SceneObject* object, std::string& e) {
     if (object == nullptr) {
-      e = "a click target needs an object";
+      e = needs;
       return false;
     }
     Component* c = object->FindComponentOfType(*type);
@@ -173,6 +158,61 @@ bool FieldCodec<ClickTarget>::Write(ClickTarget& out, const Value& v, FieldConte
     return true;
   });
   return true;
+}
+
+template <typename Target>
+Value ReadTarget(const Target& t) {
+  if (t.argument.IsNull()) return Value(t.target);
+  Value v = Value::MakeMap();
+  v["target"] = Value(t.target);
+  v["argument"] = t.argument;
+  return v;
+}
+
+bool InvokeTarget(const std::string& target, const Handle<Component>& component,
+                  const OperationInfo* operation, const Value& argument, const char* kind) {
+  Component* c = component.Get();
+  if (c == nullptr || operation == nullptr) {
+    Log::Main().Error(std::string(kind) + " " + target + ": its component is gone");
+    return false;
+  }
+  NoReferences ctx;
+  std::string err;
+  if (!operation->call(*c, argument, ctx, err)) {
+    Log::Main().Error(std::string(kind) + " " + target + ": " + err);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ClickTarget::Invoke() const {
+  return InvokeTarget(target, component, operation, argument, "click target");
+}
+
+Value FieldCodec<ClickTarget>::Read(const ClickTarget& t) {
+  return ReadTarget(t);
+}
+
+bool FieldCodec<ClickTarget>::Write(ClickTarget& out, const Value& v, FieldContext& ctx, std::string& err) {
+  return WriteTarget(out, v, ctx, err, false);
+}
+
+bool ChangeTarget::Invoke(const Value& changed) const {
+  static const Value kNone;
+  const Value& given = operation == nullptr || !operation->takesArgument ? kNone
+                       : argument.IsNull()                               ? changed
+                                                                         : argument;
+  return InvokeTarget(target, component, operation, given, "value-change target");
+}
+
+Value FieldCodec<ChangeTarget>::Read(const ChangeTarget& t) {
+  return ReadTarget(t);
+}
+
+bool FieldCodec<ChangeTarget>::Write(ChangeTarget& out, const Value& v, FieldContext& ctx, std::string& err) {
+  return WriteTarget(out, v, ctx, err, true);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -236,7 +276,8 @@ void Slider::SetValue(float v) {
   if (v == value) return;
   value = v;
   UpdateVisuals();
-  onValueChanged.Notify(value);
+  for (const ChangeTarget& t : onValueChanged) t.Invoke(Value(value));
+  onValueChangedListeners.Notify(value);
 }
 
 void Slider::SetValueWithoutNotify(float v) {
@@ -278,7 +319,8 @@ void Toggle::SetIsOn(bool on) {
   if (on == isOn) return;
   isOn = on;
   UpdateVisuals();
-  onValueChanged.Notify(isOn);
+  for (const ChangeTarget& t : onValueChanged) t.Invoke(Value(isOn));
+  onValueChangedListeners.Notify(isOn);
 }
 
 void Toggle::SetIsOnWithoutNotify(bool on) {
@@ -346,7 +388,8 @@ void Dropdown::SetValue(int index) {
   if (index == value) return;
   value = index;
   RefreshShownValue();
-  onValueChanged.Notify(value);
+  for (const ChangeTarget& t : onValueChanged) t.Invoke(Value(value));
+  onValueChangedListeners.Notify(value);
 }
 
 void Dropdown::SetValueWithoutNotify(int index) {

@@ -55,6 +55,27 @@ struct FieldCodec<ClickTarget> {
   static bool Write(ClickTarget& out, const Value& v, FieldContext& ctx, std::string& err);
 };
 
+// One value-change listener of a scene file, written as a click target is. An operation that
+// takes an argument and is given none receives the control's new value (a slider's float, a
+// toggle's bool, a dropdown's index); one given an "argument" receives that; one that takes
+// none is called with nothing.
+struct ChangeTarget {
+  std::string target;  // as written
+  Value argument;      // null: the new value
+  Handle<Component> component;
+  const OperationInfo* operation = nullptr;
+  // Calls the operation with the new value (or the written argument); false (and a logged
+  // error) when its component is gone or it fails.
+  bool Invoke(const Value& changed) const;
+};
+
+template <>
+struct FieldCodec<ChangeTarget> {
+  static const char* TypeName() { return "value-change target"; }
+  static Value Read(const ChangeTarget& t);
+  static bool Write(ChangeTarget& out, const Value& v, FieldContext& ctx, std::string& err);
+};
+
 // The base of the controls: whether it is usable, the tint of its graphic, the presses it
 // holds.
 class Control : public Component, public PointerHandler {
@@ -109,9 +130,10 @@ class Button : public Control {
 class Slider : public Control {
  public:
   float value = 0;
-  Handle<UiRect> fillRect;    // stretched from the left to the value
-  Handle<UiRect> handleRect;  // placed at the value
-  Listeners<float> onValueChanged;
+  Handle<UiRect> fillRect;                   // stretched from the left to the value
+  Handle<UiRect> handleRect;                 // placed at the value
+  std::vector<ChangeTarget> onValueChanged;  // from scene files, called before the listeners in code
+  Listeners<float> onValueChangedListeners;
 
   void OnActivate() override;
   // Clamps to 0..1; notifies only when the value changes.
@@ -133,7 +155,8 @@ class Toggle : public Control {
  public:
   bool isOn = false;
   Handle<Graphic> graphic;
-  Listeners<bool> onValueChanged;
+  std::vector<ChangeTarget> onValueChanged;  // from scene files, called before the listeners in code
+  Listeners<bool> onValueChangedListeners;
 
   void OnActivate() override;
   // Notifies only when the state changes.
@@ -154,8 +177,9 @@ class Dropdown : public Control {
  public:
   std::vector<std::string> options;
   int value = 0;
-  Handle<Text> captionText;  // shows the chosen option
-  Listeners<int> onValueChanged;
+  Handle<Text> captionText;                  // shows the chosen option
+  std::vector<ChangeTarget> onValueChanged;  // from scene files, called before the listeners in code
+  Listeners<int> onValueChangedListeners;
 
   void OnActivate() override;
   void OnDeactivate() override;

@@ -24,6 +24,26 @@ BACKLINE_COMPONENT(ClickCounter) {
   type.Operation("Add", &ClickCounter::Add);
 }
 
+// The target of value-change listeners written as in a scene file: what each operation heard.
+class ChangeRecorder : public Component {
+ public:
+  void Level(float v) { levels.push_back(v); }
+  void Switch(bool on) { switches.push_back(on); }
+  void Pick(int index) { picks.push_back(index); }
+  void Ping() { ++pings; }
+  std::vector<float> levels;
+  std::vector<bool> switches;
+  std::vector<int> picks;
+  int pings = 0;
+};
+
+BACKLINE_COMPONENT(ChangeRecorder) {
+  type.Operation("Level", &ChangeRecorder::Level);
+  type.Operation("Switch", &ChangeRecorder::Switch);
+  type.Operation("Pick", &ChangeRecorder::Pick);
+  type.Operation("Ping", &ChangeRecorder::Ping);
+}
+
 namespace {
 
 class ControlsTest : public UiFixture {
@@ -41,7 +61,7 @@ TEST_F(ControlsTest, SliderNotifiesOnlyWhenItsValueChanges) {
   SceneObject* fill = Element("Fill", o, {0, 0}, {0, 0});
   slider->fillRect = Handle<UiRect>(fill->FindComponent<UiRect>());
   std::vector<float> changes;
-  slider->onValueChanged.Add([&](float v) { changes.push_back(v); });
+  slider->onValueChangedListeners.Add([&](float v) { changes.push_back(v); });
 
   slider->SetValue(0.5f);
   slider->SetValue(0.5f);
@@ -71,7 +91,7 @@ TEST_F(ControlsTest, ToggleFlipsOnAReleaseOverItAndNotifiesOnlyOnChange) {
   toggle->graphic = Handle<Graphic>(Panel("Check", o, {20, 20}, {60, 60})->FindComponent<Image>());
   toggle->SetIsOnWithoutNotify(false);
   std::vector<bool> changes;
-  toggle->onValueChanged.Add([&](bool on) { changes.push_back(on); });
+  toggle->onValueChangedListeners.Add([&](bool on) { changes.push_back(on); });
 
   toggle->SetIsOn(false);
   Tap({150, 350});
@@ -121,7 +141,7 @@ TEST_F(ControlsTest, DropdownChoosesFromTheListItOpens) {
   dropdown->captionText = Handle<Text>(Element("Caption", o, {0, 0}, {300, 60})->AddComponent<Text>());
   dropdown->SetOptions({"English", "Francais", "Deutsch"});
   std::vector<int> changes;
-  dropdown->onValueChanged.Add([&](int v) { changes.push_back(v); });
+  dropdown->onValueChangedListeners.Add([&](int v) { changes.push_back(v); });
   EXPECT_EQ(dropdown->captionText->text, "English");
 
   auto tapItem = [&](const char* path) {
@@ -213,6 +233,78 @@ TEST_F(ControlsTest, ClickTargetsOfSceneFilesAreCheckedAndCalled) {
     ClickTarget t;
     std::string e;
     bool ok = FieldCodec<ClickTarget>::Write(t, Json(c.target), r, e);
+    std::string message = ok ? r.error : e;
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
+TEST_F(ControlsTest, ValueChangeTargetsOfSceneFilesHearTheNewValueBeforeTheListenersInCode) {
+  auto* rec = engine.CreateObject("Recorder", canvasObject)->AddComponent<ChangeRecorder>();
+  SceneObject* so = Panel("Slider", nullptr, {100, 500}, {400, 40});
+  auto* slider = so->AddComponent<Slider>();
+  SceneObject* to = Panel("Toggle", nullptr, {100, 300}, {100, 100});
+  auto* toggle = to->AddComponent<Toggle>();
+  SceneObject* dobj = Panel("Dropdown", nullptr, {1000, 600}, {300, 60});
+  auto* dropdown = dobj->AddComponent<Dropdown>();
+  dropdown->SetOptions({"Normal", "Hard", "Impossible"});
+
+  // Each control's own field, written as a scene file writes it and read back the same.
+  struct Binding {
+    Component* control;
+    const char* type;
+    const char* written;
+  } bindings[] = {
+      {slider, "Slider",
+       R"(["Canvas/Recorder:ChangeRecorder.Level", "Canvas/Recorder:ChangeRecorder.Ping"])"},
+      {toggle, "Toggle", R"(["Canvas/Recorder:ChangeRecorder.Switch"])"},
+      {dropdown, "Dropdown",
+       R"(["Canvas/Recorder:ChangeRecorder.Pick", {"target": "Canvas/Recorder:ChangeRecorder.Level", "argument": 0.5}])"},
+  };
+  for (const Binding& b : bindings) {
+    SCOPED_TRACE(b.type);
+    const FieldInfo* field = Registry::Main().Find(b.type)->FindField("onValueChanged");
+    ASSERT_NE(field, nullptr);
+    ImmediateReferences refs(engine);
+    std::string err;
+    ASSERT_TRUE(field->write(*b.control, Json(b.written), refs, err)) << err;
+    ASSERT_EQ(refs.error, "");
+    EXPECT_EQ(field->read(*b.control), Json(b.written));
+  }
+  std::vector<std::string> order;
+  slider->onValueChangedListeners.Add(
+      [&](float) { order.push_back(rec->levels.empty() ? "code first" : "targets first"); });
+
+  Down(0, {200, 520});  // a quarter along
+  Up(0, {200, 520});
+  slider->SetValue(0.25f);  // no change: nobody hears it
+  Down(0, {150, 350});
+  Up(0, {150, 350});
+  dropdown->SetValue(2);
+  dropdown->SetValueWithoutNotify(0);
+  EXPECT_EQ(rec->levels, (std::vector<float>{0.25f, 0.5f}));  // the slider's value, then the written argument
+  EXPECT_EQ(rec->pings, 1);
+  EXPECT_EQ(rec->switches, (std::vector<bool>{true}));
+  EXPECT_EQ(rec->picks, (std::vector<int>{2}));
+  EXPECT_EQ(order, (std::vector<std::string>{"targets first"}));
+
+  struct Bad {
+    const char* target;
+    const char* message;
+  } cases[] = {
+      {R"({"target": "Canvas/Recorder:ChangeRecorder.Ping", "argument": 1})",
+       "ChangeRecorder.Ping takes no argument"},
+      {R"({"target": "Canvas/Recorder:ChangeRecorder.Pick", "on": 1})",
+       "unknown key \"on\" (a value-change target has \"target\" and \"argument\")"},
+      {R"("Canvas/Recorder:ChangeRecorder.Jump")", "ChangeRecorder has no operation \"Jump\""},
+      {R"("Canvas/Slider:ChangeRecorder.Pick")", "the object Canvas/Slider has no ChangeRecorder"},
+      {R"(3)", "expects \"Object/Path:Component.Operation\", not 3"},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.target);
+    ImmediateReferences r(engine);
+    ChangeTarget t;
+    std::string e;
+    bool ok = FieldCodec<ChangeTarget>::Write(t, Json(c.target), r, e);
     std::string message = ok ? r.error : e;
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
