@@ -62,6 +62,11 @@ BACKLINE_COMPONENT(Dropdown) {
   type.Field("value", &Dropdown::value);
   type.Field("captionText", &Dropdown::captionText);
   type.Field("onValueChanged", &Dropdown::onValueChanged);
+  type.Field("listSprite", &Dropdown::listSprite);
+  type.Field("itemColor", &Dropdown::itemColor);
+  type.Field("chosenItemColor", &Dropdown::chosenItemColor);
+  type.Field("itemTextColor", &Dropdown::itemTextColor);
+  type.Field("itemTextInset", &Dropdown::itemTextInset).AtLeast(0);
   type.Operation("SetValue", &Dropdown::SetValue);
   type.Operation("Show", &Dropdown::Show);
   type.Operation("Hide", &Dropdown::Hide);
@@ -455,24 +460,27 @@ void Dropdown::BuildList() {
 
   SceneObject* list = engine.CreateObject("DropdownList", &root);
   AddRect(*list, {0, 0}, {0, 0}, {0, 1});
-  list->AddComponent<Image>();
+  auto* listImage = list->AddComponent<Image>();
+  listImage->sprite = listSprite;
+  listImage->color = itemColor;
   const Text* caption = captionText.Get();
   for (size_t i = 0; i < options.size(); ++i) {
     SceneObject* item = engine.CreateObject("Item" + std::to_string(i), list);
     AddRect(*item, {0, 1}, {1, 1}, {0.5f, 1});
-    item->AddComponent<Image>();
+    item->AddComponent<Image>()->sprite = listSprite;
     Handle<Dropdown> self(this);
     int index = static_cast<int>(i);
     item->AddComponent<Button>()->onClickListeners.Add([self, index] {
       if (Dropdown* d = self.Get()) d->Choose(index);
     });
     SceneObject* label = engine.CreateObject("Label", item);
-    AddRect(*label, {0, 0}, {1, 1}, {0.5f, 0.5f});
+    AddRect(*label, {0, 0}, {1, 1}, {0.5f, 0.5f})->sizeDelta = {-2 * itemTextInset, 0};
     auto* text = label->AddComponent<Text>();
     text->text = options[i];
     text->fontSize = caption != nullptr ? caption->fontSize : 14;
     text->alignment = TextAlignment::MiddleLeft;
-    text->color = {0, 0, 0, 1};
+    text->color = itemTextColor;
+    text->raycastTarget = false;
   }
   blocker->SetActive(false);
   list->SetActive(false);
@@ -498,10 +506,14 @@ void Dropdown::PlaceList() {
   listRect->anchoredPosition = below ? Vec2(r.x, r.y) / scale : Vec2(r.x, r.y + r.height) / scale;
   listRect->sizeDelta = {r.width / scale, height};
   for (size_t i = 0; i < list->ChildCount(); ++i) {
-    if (UiRect* itemRect = list->Child(i)->FindComponent<UiRect>()) {
+    SceneObject* item = list->Child(i);
+    if (UiRect* itemRect = item->FindComponent<UiRect>()) {
       itemRect->sizeDelta = {0, itemHeight};
       itemRect->anchoredPosition = {0, -itemHeight * static_cast<float>(i)};
     }
+    // The chosen option stands out, so the list shows where it opened from.
+    if (Image* image = item->FindComponent<Image>())
+      image->color = static_cast<int>(i) == value ? chosenItemColor : itemColor;
   }
 }
 

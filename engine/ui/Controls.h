@@ -180,6 +180,14 @@ class Dropdown : public Control {
   Handle<Text> captionText;                  // shows the chosen option
   std::vector<ChangeTarget> onValueChanged;  // from scene files, called before the listeners in code
   Listeners<int> onValueChangedListeners;
+  // How the open list looks: its items' sprite (empty: plain rectangles), their colour, the
+  // chosen item's colour, the colour of their labels, and the labels' inset from either side
+  // (canvas units).
+  std::string listSprite;
+  Color itemColor{1, 1, 1, 1};
+  Color chosenItemColor{0.82f, 0.88f, 1, 1};
+  Color itemTextColor{0, 0, 0, 1};
+  float itemTextInset = 20;
 
   void OnActivate() override;
   void OnDeactivate() override;

@@ -154,6 +154,14 @@ TEST_F(ControlsTest, DropdownChoosesFromTheListItOpens) {
   ASSERT_TRUE(dropdown->IsExpanded());
   EXPECT_EQ(engine.FindByPath("Canvas/DropdownList/Item2")->FindComponent<UiRect>()->WorldRect(),
             (Rect2D{100, 420, 300, 60}));  // the third row below the dropdown
+  // The chosen option stands out; the labels keep off the list's edges.
+  auto itemColor = [&](int i) {
+    return engine.FindByPath("Canvas/DropdownList/Item" + std::to_string(i))->FindComponent<Image>()->color;
+  };
+  EXPECT_EQ(itemColor(0), dropdown->chosenItemColor);
+  EXPECT_EQ(itemColor(1), dropdown->itemColor);
+  EXPECT_EQ(engine.FindByPath("Canvas/DropdownList/Item1/Label")->FindComponent<UiRect>()->WorldRect(),
+            (Rect2D{120, 480, 260, 60}));
   tapItem("Canvas/DropdownList/Item2/Label");
   EXPECT_FALSE(dropdown->IsExpanded());
   EXPECT_EQ(dropdown->value, 2);
@@ -163,6 +171,8 @@ TEST_F(ControlsTest, DropdownChoosesFromTheListItOpens) {
   Tap({1800, 100});  // anywhere else closes it
   EXPECT_FALSE(dropdown->IsExpanded());
   Tap({150, 630});
+  EXPECT_EQ(itemColor(2), dropdown->chosenItemColor);  // opened again: the new choice
+  EXPECT_EQ(itemColor(0), dropdown->itemColor);
   tapItem("Canvas/DropdownList/Item2");  // the same option again
   EXPECT_EQ(changes, (std::vector<int>{2}));
 }
