@@ -2,6 +2,8 @@
 // the arena (the player's look, the main camera's aim, the mixer, the localization), and the
 // settings_controls script as the README plays it.
 
+#include <cmath>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -131,6 +133,67 @@ TEST_F(InGamePanel, TheSettingsScriptPlaysEveryControlOnce) {
   EXPECT_EQ(world.GetEngine().TimeScale(), 1.0f);
   // The dump shows the mixer's levels on the switches.
   EXPECT_NE(world.DumpJson().find("\"gunsLevel\": 6"), std::string::npos);
+}
+
+// The one-control scripts of the README: each played for its time from a fresh store, then
+// what it leaves.
+TEST_F(InGamePanel, TheOneControlScriptsLeaveWhatTheReadmeSays) {
+  struct Case {
+    const char* script;
+    float seconds;
+    std::function<void(test_support::TestWorld&, engine::PanTiltAim&, bool accelerationAtLoad)> check;
+  } cases[] = {
+      {"settings_sensitivity.json", 4.0f,
+       [](test_support::TestWorld& w, engine::PanTiltAim& aim, bool) {
+         EXPECT_FLOAT_EQ(w.host.Prefs().GetFloat("Sensitivity"), 5.0f);
+         EXPECT_FLOAT_EQ(w.Get<game::PlayerLook>("Player")->lookSpeed, 5.0f);
+         // The first swipe at the look's speed before the release, the second at 5.
+         const float first = aim.horizontalAxis.value - 25.0f;
+         EXPECT_TRUE(std::abs(first - 17.5f) < 0.01f || std::abs(first - 16.25f) < 0.01f) << first;
+       }},
+      {"settings_effects.json", 2.5f,
+       [](test_support::TestWorld& w, engine::PanTiltAim&, bool) {
+         EXPECT_EQ(w.host.Prefs().GetFloat("SFX"), -80.0f);
+         float guns = 0;
+         w.GetEngine().Service<engine::AudioMixer>()->GetFloat("GunsSFX", guns);
+         EXPECT_FLOAT_EQ(guns, -80.0f);
+         EXPECT_TRUE(w.Find("Canvas/SettingsPanel")->ActiveSelf());
+       }},
+      {"settings_effects.json", 4.0f,
+       [](test_support::TestWorld& w, engine::PanTiltAim&, bool) {
+         EXPECT_EQ(w.host.Prefs().GetFloat("SFX"), 0.0f);
+         float guns = 0;
+         w.GetEngine().Service<engine::AudioMixer>()->GetFloat("GunsSFX", guns);
+         EXPECT_FLOAT_EQ(guns, 6.0f);
+         EXPECT_FALSE(w.Find("Canvas/SettingsPanel")->ActiveSelf());
+       }},
+      {"settings_acceleration.json", 3.0f,
+       [](test_support::TestWorld& w, engine::PanTiltAim& aim, bool accelerationAtLoad) {
+         EXPECT_EQ(w.host.Prefs().GetInt("Acceleration"), accelerationAtLoad ? 0 : 1);
+         EXPECT_FLOAT_EQ(aim.horizontalAxis.decelTime, accelerationAtLoad ? 0.0f : 0.1f);
+       }},
+      {"settings_language.json", 3.0f,
+       [](test_support::TestWorld& w, engine::PanTiltAim&, bool) {
+         EXPECT_EQ(w.host.Prefs().GetInt("Language"), 2);
+         EXPECT_EQ(w.Get<engine::Text>("Canvas/UnlockPlaceholder/Label")->text, "Neue Waffe freischalten");
+         EXPECT_FALSE(w.Find("Canvas/SettingsPanel")->ActiveSelf());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.script) + " for " + std::to_string(c.seconds) + " s");
+    engine::LogCapture log;
+    test_support::TestWorld w(Config());
+    ASSERT_TRUE(w.Load("TheGardenSceneV2"));
+    // A scene that stores "Acceleration" 1 when it loads (the settings loader) starts the
+    // toggle on; without one the toggle starts off.
+    const bool accelerationAtLoad = w.host.Prefs().GetInt("Acceleration") == 1;
+    std::string error;
+    ASSERT_TRUE(engine::LoadInputScript(std::string(BACKLINE_CONTENT_DIR) + "/scripts/" + c.script,
+                                        w.host.Touch(), error))
+        << error;
+    w.Run(c.seconds);
+    c.check(w, *w.Get<engine::PanTiltAim>("Player/Main Camera"), accelerationAtLoad);
+  }
 }
 
 }  // namespace
