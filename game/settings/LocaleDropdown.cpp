@@ -35,6 +35,9 @@ void LocaleDropdown::OnSceneStart() {
 void LocaleDropdown::OnDestroy() {
   if (dropdown != nullptr && listener_ != 0) dropdown->onValueChangedListeners.Remove(listener_);
   listener_ = 0;
+  if (localeListener_ != 0)
+    if (auto* l10n = GetEngine().Service<engine::Localization>()) l10n->RemoveChangeListener(localeListener_);
+  localeListener_ = 0;
 }
 
 engine::Routine LocaleDropdown::FillOptions() {
@@ -49,6 +52,10 @@ engine::Routine LocaleDropdown::FillOptions() {
   dropdown->SetValue(selected);
   engine::Engine* engine = &GetEngine();
   listener_ = dropdown->onValueChangedListeners.Add([engine](int index) { LocaleSelected(*engine, index); });
+  engine::Dropdown* shown = dropdown;
+  localeListener_ = l10n->AddChangeListener([shown, l10n] {
+    if (l10n->SelectedIndex() >= 0) shown->SetValueWithoutNotify(l10n->SelectedIndex());
+  });
 }
 
 void LocaleDropdown::LocaleSelected(engine::Engine& engine, int index) {

@@ -3,7 +3,8 @@
 // localization to be ready, then lists every available locale by its own name ("English",
 // "Français", "Deutsch"), in the list's order, standing on the selected one. Picking an entry
 // selects that locale (every localized label follows at once) and stores its index under
-// "Language".
+// "Language". A locale selected some other way (the settings loader applying the stored
+// language in the same frame) moves the dropdown with it, storing nothing.
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
@@ -28,6 +29,7 @@ class LocaleDropdown : public engine::Component {
   engine::Routine FillOptions();
   engine::Dropdown* dropdown = nullptr;
   int listener_ = 0;
+  int localeListener_ = 0;
 };
 
 }  // namespace game

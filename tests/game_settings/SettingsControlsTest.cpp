@@ -72,10 +72,16 @@ TEST_F(SettingsControls, SensitivityTextShowsTwoDecimalsAndTheEndsAsWholeNumbers
     float position;
     const char* shown;
   } cases[] = {
-      {0.35f, "3.50"},   {1.0f, "10"},       {0.0f, "0"},      {0.474f, "4.74"},
-      {0.3f, "3.00"},    {0.9999f, "10.00"},  // rounds to ten while not at the end: not "100", not the end's
-                                              // "10"
-      {0.0001f, "0.00"}, {0.5f, "5.00"},     {0.123f, "1.23"},
+      {0.35f, "3.50"},
+      {1.0f, "10"},
+      {0.0f, "0"},
+      {0.474f, "4.74"},
+      {0.3f, "3.00"},
+      {0.9999f, "10.00"},  // rounds to ten while not at the end: not "100", not the end's
+                           // "10"
+      {0.0001f, "0.00"},
+      {0.5f, "5.00"},
+      {0.123f, "1.23"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position);
@@ -249,12 +255,19 @@ TEST_F(SettingsControls, LanguageDropdownListsTheLocalesByTheirOwnNamesAndSelect
     EXPECT_FALSE(w.host.Prefs().HasKey("Language"));  // showing stores nothing
   }
 
-  // Picking the third entry by finger: German is selected and 2 stored.
+  // A locale selected elsewhere (the settings loader, in the same frame) moves the dropdown
+  // along and stores nothing.
   Start();
+  auto* l10n = world.GetEngine().Service<engine::Localization>();
+  l10n->SetSelectedIndex(1);
+  EXPECT_EQ(world.Get<engine::Dropdown>("Canvas/Settings/Language")->value, 1);
+  EXPECT_EQ(world.Get<engine::Text>("Canvas/Settings/Language/Caption")->text, "Français");
+  EXPECT_FALSE(Prefs().HasKey("Language"));
+
+  // Picking the third entry by finger: German is selected and 2 stored.
   world.Tap("Canvas/Settings/Language");
   ASSERT_NE(world.Find("Canvas/DropdownList/Item2"), nullptr);
   world.Tap("Canvas/DropdownList/Item2");
-  auto* l10n = world.GetEngine().Service<engine::Localization>();
   EXPECT_EQ(l10n->SelectedLocale()->code, "de");
   EXPECT_EQ(Prefs().GetInt("Language"), 2);
   EXPECT_EQ(world.Get<engine::Text>("Canvas/Settings/Language/Caption")->text, "Deutsch");
