@@ -44,6 +44,12 @@ void LoadGameKeys(Engine& engine, KeyActions& keys) {
 
 }  // namespace
 
+int HeldFrameRate(const WindowOptions& options, const Time& time, bool vsyncPaces) {
+  if (options.fps > 0) return options.fps;
+  if (vsyncPaces) return 0;
+  return time.targetFrameRate > 0 ? time.targetFrameRate : 0;
+}
+
 int RunWindowed(const WindowOptions& options, Engine& engine, SoundDevice* sound, WindowRun* run) {
   Window window;
   std::string error;
@@ -120,8 +126,10 @@ int RunWindowed(const WindowOptions& options, Engine& engine, SoundDevice* sound
     }
     window.Swap();
 
-    // Hold the frame rate when the display does not.
-    int fps = options.fps > 0 ? options.fps : engine.GetTime().targetFrameRate;
+    // Hold the frame rate when the display does not (read every frame: a scene's settings
+    // loader sets the target when the scene loads). Vsync paces only when it was asked for
+    // and taken: a driver that refuses to turn it off is not counted on to pace either.
+    const int fps = HeldFrameRate(options, engine.GetTime(), options.vsync && window.Vsync());
     if (!screenshot && fps > 0) {
       const double budget = 1.0 / fps;
       double spent = Seconds(frameStart, SDL_GetPerformanceCounter());

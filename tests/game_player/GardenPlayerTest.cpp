@@ -53,12 +53,12 @@ TEST(GardenPlayer, IsLaidOutAsThePlayersControlsNeedIt) {
 
 TEST(GardenPlayer, TheScriptsShowEachControl) {
   {
-    SCOPED_TRACE("look_swipe.json: 300 pixels at 3.5 and 1/60 s");
+    SCOPED_TRACE("look_swipe.json: 300 pixels at 3.25 (the settings loader's default) and 1/60 s");
     PlayerWorld world;
     ASSERT_TRUE(world.Load(kGarden));
     ASSERT_TRUE(PlayScript(world, "look_swipe.json"));
     world.Frames(40);
-    EXPECT_NEAR(world.Aim()->horizontalAxis.value, 17.5f, 1e-4f);
+    EXPECT_NEAR(world.Aim()->horizontalAxis.value, 16.25f, 1e-4f);
   }
   {
     SCOPED_TRACE("crosshair_joystick.json: held right for three seconds");
