@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FlagTable.h"
 #include "engine/core/Log.h"
@@ -304,6 +305,15 @@ int RunHeadless(const Options& options) {
       stored[key] = isFloat ? engine::Value(f) : engine::Value(i);
     });
     dump["prefs"] = std::move(stored);
+    // The mixer's exposed parameters, in decibels (the sound switches write them).
+    if (const auto* mixer = engine.Service<engine::AudioMixer>()) {
+      engine::Value levels = engine::Value::MakeMap();
+      for (const std::string& name : mixer->ParameterNames()) {
+        float decibels = 0;
+        if (mixer->GetFloat(name, decibels)) levels[name] = engine::Value(decibels);
+      }
+      dump["mixer"] = std::move(levels);
+    }
     out << engine::ToJson(dump) << "\n";
     if (!out) {
       std::fprintf(stderr, "backline: cannot write the dump to %s\n", options.dumpPath.c_str());

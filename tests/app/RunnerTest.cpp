@@ -20,7 +20,8 @@ struct RunResult {
 
 RunResult Backline(const std::string& args) {
   std::string dir = testing::TempDir();
-  std::string command = std::string(BACKLINE_BINARY) + " " + args + " --prefs " + dir + "runner_prefs.db 2>&1";
+  std::string command =
+      std::string(BACKLINE_BINARY) + " " + args + " --prefs " + dir + "runner_prefs.db 2>&1";
   RunResult run{-1, ""};
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -58,10 +59,27 @@ TEST(Runner, SameSeedGivesTheSameDumpAndAnotherSeedAnother) {
   EXPECT_FALSE(dump["delayedCalls"].AsList().empty());
 }
 
+TEST(Runner, TheDumpListsTheMixersExposedLevels) {
+  std::string dir = testing::TempDir();
+  RunResult run = Backline("--headless --scene TheGardenSceneV2 --seconds 2.5 --quiet --input " +
+                           std::string(BACKLINE_CONTENT_DIR) + "/scripts/settings_effects.json --dump " +
+                           dir + "mixer.json");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  engine::Value dump;
+  std::string error;
+  ASSERT_TRUE(engine::ParseJson(ReadFile(dir + "mixer.json"), dump, error)) << error;
+  // The effects switch is off at 2.5 s: the effects and the guns' group are silenced.
+  EXPECT_EQ(dump["mixer"]["SFX"].AsDouble(), -80.0);
+  EXPECT_EQ(dump["mixer"]["GunsSFX"].AsDouble(), -80.0);
+  EXPECT_EQ(dump["mixer"]["Music"].AsDouble(), 0.0);
+  EXPECT_EQ(dump["prefs"]["SFX"].AsDouble(), -80.0);
+}
+
 TEST(Runner, SetChangesAFieldBeforeTheSceneStarts) {
   std::string dir = testing::TempDir();
-  RunResult run = Backline("--headless --scene Sandbox --frames 1 --quiet --set 'Fan:Spinner.degreesPerSecond=0' --dump " +
-                     dir + "set.json");
+  RunResult run = Backline(
+      "--headless --scene Sandbox --frames 1 --quiet --set 'Fan:Spinner.degreesPerSecond=0' --dump " + dir +
+      "set.json");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(ReadFile(dir + "set.json").find("\"degreesPerSecond\": 0.0"), std::string::npos);
 }
@@ -96,15 +114,17 @@ TEST(Runner, BadInputGivesAClearMessageAndANonZeroExit) {
   }
   RunResult help = Backline("--help");
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* flag : {"--headless", "--scene", "--seed", "--frames", "--seconds", "--dt", "--prefs", "--log",
-                           "--set", "--dump"})
+  for (const char* flag : {"--headless", "--scene", "--seed", "--frames", "--seconds", "--dt", "--prefs",
+                           "--log", "--set", "--dump"})
     EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
 }
 
 TEST(Runner, ABrokenSceneFileFailsTheRunWithItsMessage) {
   std::string dir = testing::TempDir() + "broken_content";
-  std::string cmd = "rm -rf " + dir + " && mkdir -p " + dir + "/scenes && printf '%s' '{\"scenes\": {\"Bad\": \"bad.json\"}}' > " +
-                    dir + "/scenes/scenes.json && printf '%s' '{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Nope\"}]}]}' > " +
+  std::string cmd = "rm -rf " + dir + " && mkdir -p " + dir +
+                    "/scenes && printf '%s' '{\"scenes\": {\"Bad\": \"bad.json\"}}' > " + dir +
+                    "/scenes/scenes.json && printf '%s' '{\"objects\": [{\"name\": \"A\", \"components\": "
+                    "[{\"type\": \"Nope\"}]}]}' > " +
                     dir + "/scenes/bad.json";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   RunResult run = Backline("--headless --scene Bad --frames 1 --content " + dir);
