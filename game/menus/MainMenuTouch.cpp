@@ -1,0 +1,139 @@
+#include "game/menus/MainMenuTouch.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/TouchInput.h"
+#include "engine/ui/EventSystem.h"
+#include "game/shared/IInteractable.h"
+
+namespace game {
+
+BACKLINE_COMPONENT(MainMenuTouch) {
+  type.ReadOnly("touchIdx", &MainMenuTouch::touchIdx);
+  type.ReadOnly("ignoreTouchIDs", &MainMenuTouch::ignoreTouchIDs);
+  type.ReadOnly("currentTouchPosList", &MainMenuTouch::currentTouchPosList);
+}
+
+namespace {
+
+bool Contains(const std::vector<int>& list, int id) {
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+void Remove(std::vector<int>& list, int id) {
+  list.erase(std::remove(list.begin(), list.end(), id), list.end());
+}
+
+// The first interactable on the object or its active descendants, depth first.
+IInteractable* FindInteractable(engine::SceneObject& object) {
+  if (!object.ActiveInHierarchy()) return nullptr;
+  for (const auto& component : object.Components())
+    if (auto* interactable = dynamic_cast<IInteractable*>(component.get());
+        interactable != nullptr && component->ActiveAndEnabled())
+      return interactable;
+  for (size_t i = 0; i < object.ChildCount(); ++i)
+    if (IInteractable* found = FindInteractable(*object.Child(i))) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+void MainMenuTouch::OnCreate() {
+  engine::Engine& engine = GetEngine();
+  touchInput = engine.Service<engine::TouchInput>();
+  eventSystem = engine.Service<engine::EventSystem>();
+  physics = engine.Service<engine::PhysicsWorld>();
+  const std::string where = Object().Path() + ": MainMenuTouch";
+  engine::Log& log = engine::Log::Main();
+  if (touchInput == nullptr) log.Error(where + ": the engine has no touch input; touches are not read");
+  if (eventSystem == nullptr)
+    log.Error(where + ": the engine has no event system; every touch counts as in the world");
+  if (physics == nullptr) log.Error(where + ": the engine has no physics world; no tap reaches an object");
+}
+
+void MainMenuTouch::OnSceneStart() {
+  ignoreTouchIDs.clear();
+  currentTouchPosList.clear();
+  touchBeganOnInteractableObj.clear();
+  farSlots.clear();
+  ignoreTouchIDs.reserve(10);  // room for ten fingers: a frame with fingers down allocates nothing
+  InitializeLists(kInitialSlots);
+  interactableLayerMask = engine::MaskOf(engine::kLayerInteractable);
+  mainCamera = engine::Camera::Main(GetEngine());
+}
+
+void MainMenuTouch::InitializeLists(int initLength) {
+  for (int i = 0; i < initLength; ++i) {
+    currentTouchPosList.emplace_back(0.0f, 0.0f);
+    touchBeganOnInteractableObj.push_back(0);
+  }
+}
+
+int MainMenuTouch::SlotOf(int fingerId) {
+  if (fingerId < 0) return -1;
+  const int have = static_cast<int>(touchBeganOnInteractableObj.size());
+  if (fingerId < kDirectSlots) {
+    if (fingerId >= have) InitializeLists(fingerId + 1 - have);
+    return fingerId;
+  }
+  for (const auto& [id, slot] : farSlots)
+    if (id == fingerId) return slot;
+  if (have < kDirectSlots) InitializeLists(kDirectSlots - have);
+  const int slot = static_cast<int>(touchBeganOnInteractableObj.size());
+  InitializeLists(1);
+  farSlots.emplace_back(fingerId, slot);
+  return slot;
+}
+
+void MainMenuTouch::OnFrame() {
+  if (touchInput == nullptr || touchInput->TouchCount() == 0) return;
+  for (const engine::Touch& t : touchInput->Touches()) {
+    touchIdx = t.fingerId;
+    const bool overInterface = eventSystem != nullptr && eventSystem->IsPointerOverUi(touchIdx);
+    if (overInterface) {
+      if (t.phase == engine::TouchPhase::Began) {
+        if (!Contains(ignoreTouchIDs, touchIdx)) ignoreTouchIDs.push_back(touchIdx);
+      } else if (t.phase == engine::TouchPhase::Ended) {
+        Remove(ignoreTouchIDs, touchIdx);
+      }
+      continue;
+    }
+    const int slot = SlotOf(touchIdx);
+    if (slot < 0) continue;
+    auto& began = touchBeganOnInteractableObj[static_cast<size_t>(slot)];
+    if (t.phase == engine::TouchPhase::Began) {
+      began = TouchOnInteractable(t.position) ? 1 : 0;
+    } else if (t.phase == engine::TouchPhase::Ended) {
+      if (began != 0 && TouchOnInteractable(t.position) && !Contains(ignoreTouchIDs, touchIdx)) {
+        engine::Log::Main().Plain("interacting");
+        InteractWithObject(t.position);
+      }
+      Remove(ignoreTouchIDs, touchIdx);
+    }
+  }
+}
+
+bool MainMenuTouch::TouchOnInteractable(engine::Vec2 position) {
+  engine::Camera* camera = mainCamera.Get();
+  if (camera == nullptr) {
+    mainCamera = engine::Camera::Main(GetEngine());
+    camera = mainCamera.Get();
+  }
+  if (camera == nullptr || physics == nullptr) return false;
+  ray = camera->ScreenPointToRay(position);
+  return physics->Raycast(ray.origin, ray.direction, rayHit, interactableLayerMask);
+}
+
+void MainMenuTouch::InteractWithObject(engine::Vec2 position) {
+  if (!TouchOnInteractable(position)) return;
+  engine::SceneObject* hit = rayHit.HitObject();
+  if (hit == nullptr) return;
+  if (IInteractable* interactable = FindInteractable(*hit)) interactable->Interact();
+}
+
+}  // namespace game
