@@ -23,6 +23,10 @@ Engine::Engine(const EngineConfig& config)
 }
 
 Engine::~Engine() {
+  if (asyncLoad_) {
+    asyncLoad_->build.reset();
+    UnloadScene(asyncLoad_->scene);
+  }
   if (active_) UnloadScene(active_);
   if (survivors_) UnloadScene(survivors_);
   for (auto& r : routines_)
@@ -78,6 +82,11 @@ bool Engine::LoadSceneNow(const std::string& name, std::string* error,
     UnloadScene(scene);
     return false;
   }
+  StartBuiltScene(std::move(scene));
+  return true;
+}
+
+void Engine::StartBuiltScene(std::unique_ptr<Scene> scene) {
   if (active_) UnloadScene(active_);
   active_ = std::move(scene);
   for (System* s : systems_) s->OnSceneBuilt(*this, *active_);
@@ -87,37 +96,95 @@ bool Engine::LoadSceneNow(const std::string& name, std::string* error,
   for (size_t i = 0; i < active_->roots_.size(); ++i) active_->roots_[i]->FlagActivity(true);
   for (size_t i = 0; i < active_->roots_.size(); ++i) active_->roots_[i]->WakeTree();
   RunSceneStarts();
-  return true;
 }
 
-std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name) {
-  auto op = std::make_shared<AsyncOperation>();
+namespace {
+
+// A source's whole Build as one unit.
+class WholeBuild final : public SceneBuild {
+ public:
+  WholeBuild(SceneSource& source, Engine& engine, Scene& scene)
+      : source_(source), engine_(engine), scene_(scene) {}
+  bool Step(size_t, std::string& error) override {
+    done_ = true;
+    return source_.Build(engine_, scene_, error);
+  }
+  size_t UnitsDone() const override { return done_ ? 1 : 0; }
+  size_t UnitsTotal() const override { return 1; }
+
+ private:
+  SceneSource& source_;
+  Engine& engine_;
+  Scene& scene_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<SceneBuild> SceneSource::BeginBuild(Engine& engine, Scene& scene, std::string&) {
+  return std::make_unique<WholeBuild>(*this, engine, scene);
+}
+
+std::shared_ptr<SceneLoadOperation> Engine::LoadSceneAsync(std::string_view name) {
+  auto op = std::make_shared<SceneLoadOperation>();
   if (sceneSource_ == nullptr || !sceneSource_->HasScene(name)) {
-    Log::Main().Error("unknown scene \"" + std::string(name) + "\"");
+    op->error = "unknown scene \"" + std::string(name) + "\"";
+    op->failed = true;
     op->isDone = true;
+    Log::Main().Error("cannot load " + op->error + " in the background: the loaded scene stays");
     return op;
+  }
+  if (asyncLoad_) {
+    Log::Main().Warning("the background load of \"" + asyncLoad_->name + "\" gives way to one of \"" +
+                        std::string(name) + "\"");
+    AbandonAsyncLoad("replaced by a load of \"" + std::string(name) + "\"");
   }
   asyncLoad_ = std::make_unique<AsyncLoad>();
   asyncLoad_->name = std::string(name);
   asyncLoad_->operation = op;
-  asyncLoad_->framesLeft = 3;
   return op;
+}
+
+void Engine::AbandonAsyncLoad(const std::string& why) {
+  std::unique_ptr<AsyncLoad> load = std::move(asyncLoad_);
+  load->build.reset();
+  // The half-built scene never came to life: nothing ran, so it can simply go.
+  UnloadScene(load->scene);
+  load->operation->error = "the load of \"" + load->name + "\" was abandoned: " + why;
+  load->operation->failed = true;
+  load->operation->isDone = true;
 }
 
 void Engine::AdvanceAsyncLoad() {
   if (!asyncLoad_) return;
   AsyncLoad& load = *asyncLoad_;
-  --load.framesLeft;
-  if (load.framesLeft > 0) {
-    load.operation->progress = 0.9f * (1.0f - static_cast<float>(load.framesLeft) / 3.0f);
+  SceneLoadOperation& op = *load.operation;
+  std::string err;
+  if (!load.scene) {
+    load.scene = std::make_unique<Scene>(*this, load.name);
+    load.build = sceneSource_->BeginBuild(*this, *load.scene, err);
+    if (!load.build) {
+      Log::Main().Error(err);
+      AbandonAsyncLoad(err);
+      return;
+    }
+  }
+  if (!load.build->Finished()) {
+    if (!load.build->Step(kAsyncLoadObjectsPerFrame, err)) {
+      Log::Main().Error(err);
+      AbandonAsyncLoad(err);
+      return;
+    }
+    // The swap that follows the last unit is one more.
+    op.progress =
+        static_cast<float>(load.build->UnitsDone()) / static_cast<float>(load.build->UnitsTotal() + 1);
     return;
   }
-  auto op = load.operation;
-  std::string name = load.name;
-  asyncLoad_.reset();
-  LoadSceneNow(name, nullptr, {});
-  op->progress = 1.0f;
-  op->isDone = true;
+  std::unique_ptr<AsyncLoad> finished = std::move(asyncLoad_);
+  finished->build.reset();
+  StartBuiltScene(std::move(finished->scene));
+  op.progress = 1.0f;
+  op.isDone = true;
 }
 
 void Engine::UnloadScene(std::unique_ptr<Scene>& scene) {

@@ -43,6 +43,20 @@ class System {
   virtual void OnSceneUnloading(Engine&, Scene&) {}     // before a scene's objects are destroyed
 };
 
+// One scene being built a piece at a time (the asynchronous load). Units are whatever the
+// source counts (the scene files service: the file's root entries, each with its template
+// reads and all the objects below it); the references are resolved with the last one.
+class SceneBuild {
+ public:
+  virtual ~SceneBuild() = default;
+  // Builds at least one more unit, and more while fewer than `objectBudget` objects were
+  // made in this call. False with a message when the scene turns out broken.
+  virtual bool Step(size_t objectBudget, std::string& error) = 0;
+  virtual size_t UnitsDone() const = 0;
+  virtual size_t UnitsTotal() const = 0;
+  bool Finished() const { return UnitsDone() >= UnitsTotal(); }
+};
+
 // Turns a scene name into objects (the scene files service implements it).
 class SceneSource {
  public:
@@ -50,6 +64,17 @@ class SceneSource {
   virtual bool HasScene(std::string_view name) const = 0;
   // Builds the scene's objects into `scene`; false with a message naming file, object and field.
   virtual bool Build(Engine& engine, Scene& scene, std::string& error) = 0;
+  // Starts a build of `scene` to be stepped over frames; null with a message when it cannot
+  // start (a file that does not read). By default one unit that is the whole Build.
+  virtual std::unique_ptr<SceneBuild> BeginBuild(Engine& engine, Scene& scene, std::string& error);
+};
+
+// The operation of an asynchronous scene load: `progress` is the fraction of its units done,
+// `isDone` turns true once the new scene has replaced the old, or at once with `failed` and
+// `error` when the load cannot happen (the loaded scene then runs on as it was).
+struct SceneLoadOperation : AsyncOperation {
+  bool failed = false;
+  std::string error;
 };
 
 struct EngineConfig {
@@ -102,9 +127,14 @@ class Engine {
   // creation step (the runner's --set); returning false abandons the load.
   bool LoadScene(std::string_view name, std::string* error = nullptr,
                  std::function<bool(Scene&, std::string&)> beforeCreate = {});
-  // Loads over several frames; the operation's progress rises to 1 and isDone turns true
-  // once the new scene has replaced the old.
-  std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
+  // Loads over several frames, starting at the next one: each frame builds the scene's next
+  // units until kAsyncLoadObjectsPerFrame objects were made, and the frame after the last
+  // one replaces the old scene (unloading it, the systems' scene-built hooks, every creation
+  // and scene-start step), which is the load's last unit. The operation's progress is the
+  // fraction of units done, rising to 1 as isDone turns true. A load asked for while another
+  // runs replaces it: the first one's half-built scene is dropped, its operation fails.
+  std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
+  static constexpr size_t kAsyncLoadObjectsPerFrame = 64;
   Scene* ActiveScene() const { return active_.get(); }
   // The scene that holds the objects marked to survive loads.
   Scene& SurvivorScene() { return *survivors_; }
@@ -187,6 +217,8 @@ class Engine {
  private:
   bool LoadSceneNow(const std::string& name, std::string* error,
                     const std::function<bool(Scene&, std::string&)>& beforeCreate);
+  void StartBuiltScene(std::unique_ptr<Scene> scene);
+  void AbandonAsyncLoad(const std::string& why);
   void RunSceneStarts();
   void RunPhysicsSteps();
   void RunFrameSteps();
@@ -217,8 +249,9 @@ class Engine {
   std::string pendingLoad_;
   struct AsyncLoad {
     std::string name;
-    std::shared_ptr<AsyncOperation> operation;
-    int framesLeft = 0;
+    std::shared_ptr<SceneLoadOperation> operation;
+    std::unique_ptr<Scene> scene;       // built here, out of the lifecycle, until it replaces the old
+    std::unique_ptr<SceneBuild> build;  // declared after the scene: goes first
   };
   std::unique_ptr<AsyncLoad> asyncLoad_;
 

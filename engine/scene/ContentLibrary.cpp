@@ -80,6 +80,7 @@ class SceneBuilder final : public FieldContext, public ReaderContext {
   }
   Engine* TargetEngine() override { return &engine_; }
   const JsonReader* CursorAt(const Value& value) override;
+  size_t ObjectsBuilt() const { return objectsBuilt_; }
 
  private:
   struct Pending {
@@ -518,22 +519,80 @@ bool ContentLibrary::Build(Engine& engine, Scene& scene, std::string& error) {
   return BuildFromText(engine, scene, text, it->second, error);
 }
 
+// A scene file built one root entry after another (each with the templates it reads and every
+// object below it); the references are resolved, and twin siblings warned of, with the last.
+class FileSceneBuild final : public SceneBuild {
+ public:
+  FileSceneBuild(Engine& engine, Scene& scene, ContentLibrary& library, std::string label)
+      : label_(std::move(label)), builder_(engine, scene, library), scene_(scene) {}
+
+  // Parses the text and checks the file's own keys; false with the message in `error`.
+  bool Open(std::string_view text, std::string& error) {
+    if (!JsonReader::Parse(text, label_, root_, error)) return false;
+    const JsonReader file(root_, label_, error);
+    if (!root_.IsMap())
+      return file.Fail("a scene file is {\"objects\": [ ... ]}, not " + JsonReader::Describe(root_));
+    if (!file.Keys({"name", "comment", "objects"}, "a scene file")) return false;
+    if (!file["objects"].IsList()) return false;
+    total_ = file["objects"].Size();
+    return true;
+  }
+
+  bool Step(size_t objectBudget, std::string& error) override {
+    const JsonReader objects = JsonReader(root_, label_, error_)["objects"];
+    const size_t before = builder_.ObjectsBuilt();
+    do {
+      if (builder_.BuildObject(objects[done_], nullptr, nullptr, 0, error_) == nullptr) return Failed(error);
+      ++done_;
+    } while (done_ < total_ && builder_.ObjectsBuilt() - before < objectBudget);
+    if (done_ < total_) return true;
+    if (!builder_.ResolveAll(error_)) return Failed(error);
+    WarnOfTwinSiblings(scene_, label_);
+    return true;
+  }
+  size_t UnitsDone() const override { return done_; }
+  size_t UnitsTotal() const override { return total_; }
+
+ private:
+  bool Failed(std::string& error) {
+    error = error_;
+    done_ = total_;
+    return false;
+  }
+
+  std::string label_;
+  Value root_;
+  std::string error_;  // the readers' messages
+  SceneBuilder builder_;
+  Scene& scene_;
+  size_t done_ = 0;
+  size_t total_ = 0;
+};
+
+std::unique_ptr<SceneBuild> ContentLibrary::BeginBuild(Engine& engine, Scene& scene, std::string& error) {
+  std::string label;
+  std::string text;
+  if (auto mem = sceneTexts_.find(scene.Name()); mem != sceneTexts_.end()) {
+    label = "scene " + scene.Name();
+    text = mem->second;
+  } else if (auto it = sceneFiles_.find(scene.Name()); it != sceneFiles_.end()) {
+    label = it->second;
+    if (!ReadTextFile(it->second, text, error)) return nullptr;
+  } else {
+    error = "unknown scene \"" + scene.Name() + "\"";
+    return nullptr;
+  }
+  auto build = std::make_unique<FileSceneBuild>(engine, scene, *this, label);
+  if (!build->Open(text, error)) return nullptr;
+  return build;
+}
+
 bool ContentLibrary::BuildFromText(Engine& engine, Scene& scene, std::string_view text,
                                    const std::string& label, std::string& error) {
-  Value root;
-  if (!JsonReader::Parse(text, label, root, error)) return false;
-  const JsonReader file(root, label, error);
-  if (!root.IsMap())
-    return file.Fail("a scene file is {\"objects\": [ ... ]}, not " + JsonReader::Describe(root));
-  if (!file.Keys({"name", "comment", "objects"}, "a scene file")) return false;
-  const JsonReader objects = file["objects"];
-  if (!objects.IsList()) return false;
-  SceneBuilder builder(engine, scene, *this);
-  const bool built = objects.EachItem([&](const JsonReader& desc) {
-    return builder.BuildObject(desc, nullptr, nullptr, 0, error) != nullptr;
-  });
-  if (!built || !builder.ResolveAll(error)) return false;
-  WarnOfTwinSiblings(scene, label);
+  FileSceneBuild build(engine, scene, *this, label);
+  if (!build.Open(text, error)) return false;
+  while (!build.Finished())
+    if (!build.Step(static_cast<size_t>(-1), error)) return false;
   return true;
 }
 

@@ -28,6 +28,8 @@ class ContentLibrary final : public SceneSource {
 
   bool HasScene(std::string_view name) const override;
   bool Build(Engine& engine, Scene& scene, std::string& error) override;
+  // The asynchronous load's build: one unit per root entry of the scene file.
+  std::unique_ptr<SceneBuild> BeginBuild(Engine& engine, Scene& scene, std::string& error) override;
   std::vector<std::string> SceneNames() const;
 
   // Builds a scene from JSON text (tests and tools); `label` names it in messages.
@@ -49,6 +51,7 @@ class ContentLibrary final : public SceneSource {
 
   friend class FileTemplate;
   friend class SceneBuilder;
+  friend class FileSceneBuild;
   std::string contentDir_;
   std::map<std::string, std::string, std::less<>> sceneFiles_;     // scene name -> file path
   std::map<std::string, std::string, std::less<>> sceneTexts_;     // scene name -> JSON (in memory)
