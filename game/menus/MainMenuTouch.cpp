@@ -98,7 +98,9 @@ void MainMenuTouch::OnFrame() {
     if (overInterface) {
       if (t.phase == engine::TouchPhase::Began) {
         if (!Contains(ignoreTouchIDs, touchIdx)) ignoreTouchIDs.push_back(touchIdx);
-      } else if (t.phase == engine::TouchPhase::Ended) {
+      } else if (t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Cancelled) {
+        // A cancelled touch is as over as an ended one: kept, its finger's next tap (which
+        // begins in the world) would be refused.
         Remove(ignoreTouchIDs, touchIdx);
       }
       continue;

@@ -3,7 +3,8 @@
 // "Interactable", neither over an interface element, calls Interact() on the first
 // IInteractable of the object it ended on (or of its active descendants); where the finger
 // went in between does not matter, so a touch that slides off and comes back still taps.
-// A touch that began over a menu button never taps, wherever it ends.
+// A touch that began over a menu button never taps, wherever it ends; one cancelled there is
+// forgotten as one that ended there is.
 //
 // The touch table has one slot per finger id: five (ids 0 to 4) at scene start, grown to fit
 // the id when a finger of a higher id is reported. Ids of kDirectSlots and above share

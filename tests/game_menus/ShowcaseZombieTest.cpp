@@ -153,6 +153,26 @@ TEST(MainMenuTouch, AFingerOnTheButtonDoesNotKeepAnotherFingerFromTapping) {
   EXPECT_FALSE(menu.PanelShown());
 }
 
+TEST(MainMenuTouch, ACancelledTouchLeavesNothingBehindForItsFingersNextTap) {
+  const struct {
+    const char* name;
+    engine::Vec2 cancelledOn;
+  } cases[] = {{"cancelled on the menu button", kButton}, {"cancelled on the zombie", kZombie}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Menu menu(1, kNoTaunts);
+    menu.world.Run(2.0f);
+    menu.Touch().PushDown(0, c.cancelledOn);
+    menu.world.Frames(1);
+    menu.Touch().PushCancel(0);  // the phone took the touch away (a call, a system gesture)
+    menu.world.Frames(1);
+    EXPECT_EQ(menu.Groans(), 0u) << "a cancelled touch is no tap";
+    menu.Tap(kZombie);
+    EXPECT_EQ(menu.Groans(), 1u) << "the finger's next tap counts";
+    EXPECT_TRUE(menu.world.Get<game::MainMenuTouch>("GameController")->ignoreTouchIDs.empty());
+  }
+}
+
 TEST(ShowcaseZombie, TapsWithinTheCoolDownOfTheLastReactionOrTheSceneStartAreIgnored) {
   // hitAnimDeadTime is the template's 1.5 s; a tap lands in the frame its finger lifts.
   const struct {
