@@ -459,6 +459,7 @@ void Engine::RunSceneStarts() {
 
 void Engine::Frame(float unscaledDelta) {
   inFrame_ = true;
+  endOfFrameReached_ = false;
   ++time_.frameCount;
   time_.unscaledDeltaTime = unscaledDelta;
   time_.unscaledTime += unscaledDelta;
@@ -488,6 +489,7 @@ void Engine::Frame(float unscaledDelta) {
   ResumeRoutines(false);
   for (System* s : systems_) s->OnFrameLate(*this);
   for (System* s : systems_) s->OnRender(*this);
+  endOfFrameReached_ = true;
   ResumeRoutines(true);
   RunPendingDestroys();
   CompactRoutines();
@@ -660,6 +662,10 @@ void Engine::ResumeRoutine(size_t index) {
   }
   e.waitStart = time_.time;
   e.waitFrame = time_.frameCount;
+  // Once this frame's end-of-frame pass has begun (or between frames), the end of frame a
+  // routine waits for is the next one's.
+  if (h.promise().wait.kind == RoutineWait::Kind::EndOfFrame && (!inFrame_ || endOfFrameReached_))
+    ++e.waitFrame;
 }
 
 Engine::RoutineEntry* Engine::FindRoutine(std::uint32_t id) {

@@ -289,6 +289,7 @@ class Engine {
 
   double physicsAccumulator_ = 0;
   bool inFrame_ = false;
+  bool endOfFrameReached_ = false;  // this frame's end-of-frame routines have begun
 };
 
 }  // namespace engine

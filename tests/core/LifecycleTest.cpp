@@ -112,6 +112,34 @@ class Counter : public engine::Component {
   }
 };
 
+// A routine that notes the frame at every end of frame it reaches.
+class EndOfFrameCounter : public engine::Component {
+ public:
+  std::vector<std::int64_t> ends;
+  engine::Routine NoteEnds() {
+    while (true) {
+      co_await engine::EndOfFrame();
+      ends.push_back(GetEngine().GetTime().frameCount);
+    }
+  }
+  void OnFrame() override {
+    if (startInFrame) StartRoutine("NoteEnds", NoteEnds());
+    startInFrame = false;
+  }
+  bool startInFrame = false;
+};
+
+TEST_F(Lifecycle, AnEndOfFrameLoopRunsAtTheEndOfEveryFrameWhereverItStarted) {
+  Load("One", R"({"objects": [{"name": "A"}]})");
+  auto* between = engine.FindByPath("A")->AddComponent<EndOfFrameCounter>();
+  between->StartRoutine("NoteEnds", between->NoteEnds());  // between frames
+  auto* inFrame = engine.FindByPath("A")->AddComponent<EndOfFrameCounter>();
+  inFrame->startInFrame = true;
+  for (int i = 0; i < 4; ++i) engine.Frame(kStep);
+  EXPECT_EQ(between->ends, (std::vector<std::int64_t>{1, 2, 3, 4}));
+  EXPECT_EQ(inFrame->ends, (std::vector<std::int64_t>{1, 2, 3, 4})) << "started in frame 1's per-frame steps";
+}
+
 TEST_F(Lifecycle, DeactivationEndsRoutinesButNotDelayedCalls) {
   Load("One", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "fields": {"label": "A"}}]}]})");
   engine::SceneObject* a = engine.FindByPath("A");
