@@ -1,5 +1,6 @@
 // The interface's sound bank ("Interface"): the press and release clicks, the power-up
-// pick-up, the head-shot ping and the start-of-run call, synthesised like the guns' sounds.
+// pick-up, the head-shot ping, the start-of-run call and the map-unlock chime, synthesised
+// like the guns' sounds.
 
 #include <cstdint>
 #include <string>
@@ -57,9 +58,21 @@ AudioClipPtr StartGame(std::string name) {
       .Build();
 }
 
+// A map unlocked: a bell-like chime, two notes a fifth apart ringing out over a soft shimmer.
+AudioClipPtr UnlockMap(std::string name) {
+  return SoundBuilder(std::move(name), 1.1f, SoundBuilder::kDefaultRate, 97)
+      .Tone(Wave::Sine, 1046.5f, 1046.5f, 0.6f, {0.002f, 0, 0.9f})
+      .Tone(Wave::Sine, 1568, 1568, 0.5f, {0.002f, 0, 0.8f}, 0.12f)
+      .Tone(Wave::Triangle, 2093, 2093, 0.15f, {0.002f, 0, 0.5f}, 0.12f)
+      .Noise(0.08f, {0.001f, 0, 0.2f}, 0, 12000)
+      .HighPass(200)
+      .Normalize(0.8f)
+      .Build();
+}
+
 std::vector<AudioClipPtr> MakeInterfaceClips() {
   return {Tick("Ui_ButtonDown", 2400, 81), Tick("Ui_ButtonUp", 1800, 83), PowerUp("Ui_PowerUp"),
-          HeadShot("Ui_HeadShot"), StartGame("Ui_StartGame")};
+          HeadShot("Ui_HeadShot"),         StartGame("Ui_StartGame"),     UnlockMap("Ui_UnlockMap")};
 }
 
 }  // namespace
