@@ -71,6 +71,7 @@ void NextMapButton::StartGlide(int step) {
                                   : 0;
   lastPointerUpTime = static_cast<float>(GetEngine().GameTime());
   camTracker->isMoving = true;
+  camTracker->glideOwner = this;
   shouldMove = true;
 }
 
@@ -111,6 +112,8 @@ void NextMapButton::OnFrame() {
   if (camTracker == nullptr) return;
   engine::SceneObject* camera = MainCameraObject(GetEngine());
   if (camera == nullptr) return;
+  // Another arrow's later glide has taken the camera over.
+  if (shouldMove && camTracker->glideOwner != this) shouldMove = false;
   const float d = std::abs(camera->Position().x - nextMapPreviewCamPosition);
   if (d > 0.01f && shouldMove) {
     GlideStep(*camera);

@@ -458,4 +458,32 @@ TEST(MapCarousel, TheUnlockButtonActsOnAnyReleaseAndNeverClicks) {
   }
 }
 
+TEST(MapCarousel, APressTakenDuringAGlideTakesTheCameraOverFromWhereItIs) {
+  // The arrow that is not gliding clears the shared flag in its next frame, so a press a few
+  // frames into a glide is taken: the new glide starts from the camera's x and the first one
+  // lets go, the camera never pulled back towards its target.
+  MenuWorld world;
+  ASSERT_TRUE(world.LoadMenu());
+  world.Tap(kRight);
+  world.Frames(10);
+  const float midway = world.CameraX();
+  ASSERT_GT(midway, 1.0f);
+  ASSERT_LT(midway, 9.0f);
+  world.Tap(kLeft);
+  EXPECT_EQ(world.Selected(), AvailableMaps::TheGardenSceneV2);
+  auto* left = world.Get<game::NextMapButton>(kLeft);
+  auto* right = world.Get<game::NextMapButton>(kRight);
+  EXPECT_FALSE(right->shouldMove);
+  EXPECT_GE(left->startPos, midway);
+  float lastX = world.CameraX();
+  for (int i = 0; i < 60; ++i) {
+    world.Frames(1);
+    EXPECT_LE(world.CameraX(), lastX) << "frame " << i;
+    lastX = world.CameraX();
+  }
+  EXPECT_FALSE(left->shouldMove);
+  EXPECT_LE(world.CameraX(), 0.02f * left->startPos + 1e-4f);
+  EXPECT_FALSE(world.Shown("Canvas/Play/Lock"));
+}
+
 }  // namespace
