@@ -60,7 +60,7 @@ void MainMenuTouch::OnSceneStart() {
   ignoreTouchIDs.clear();
   currentTouchPosList.clear();
   touchBeganOnInteractableObj.clear();
-  farSlots.clear();
+  slots.Clear();
   ignoreTouchIDs.reserve(10);  // room for ten fingers: a frame with fingers down allocates nothing
   InitializeLists(kInitialSlots);
   interactableLayerMask = engine::MaskOf(engine::kLayerInteractable);
@@ -75,18 +75,10 @@ void MainMenuTouch::InitializeLists(int initLength) {
 }
 
 int MainMenuTouch::SlotOf(int fingerId) {
-  if (fingerId < 0) return -1;
   const int have = static_cast<int>(touchBeganOnInteractableObj.size());
-  if (fingerId < kDirectSlots) {
-    if (fingerId >= have) InitializeLists(fingerId + 1 - have);
-    return fingerId;
-  }
-  for (const auto& [id, slot] : farSlots)
-    if (id == fingerId) return slot;
-  if (have < kDirectSlots) InitializeLists(kDirectSlots - have);
-  const int slot = static_cast<int>(touchBeganOnInteractableObj.size());
-  InitializeLists(1);
-  farSlots.emplace_back(fingerId, slot);
+  int size = have;
+  const int slot = slots.SlotOf(fingerId, size);
+  if (size > have) InitializeLists(size - have);
   return slot;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
+#include "engine/input/FingerSlots.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -49,7 +50,7 @@ class MainMenuTouch : public engine::Component {
   bool TouchOnInteractable(engine::Vec2 position);
   void InteractWithObject(engine::Vec2 position);
 
-  std::vector<std::pair<int, int>> farSlots;  // finger ids of kDirectSlots and above, their slots
+  engine::FingerSlots slots{kDirectSlots};
   engine::CameraRay ray;
   engine::RaycastHit rayHit;
 

@@ -90,7 +90,7 @@ void PlayerLook::OnSceneStart() {
   activeTouchIDs.clear();
   currentTouchPosList.clear();
   touchBeganOnInteractableObj.clear();
-  farSlots.clear();
+  slots.Clear();
   // Room for ten fingers, so that a frame with fingers down never allocates.
   ignoreTouchIDs.reserve(10);
   activeTouchIDs.reserve(10);
@@ -125,19 +125,10 @@ void PlayerLook::InitializeLists(int initLength) {
 }
 
 int PlayerLook::SlotOf(int fingerId) {
-  if (fingerId < 0) return -1;
   const int have = static_cast<int>(currentTouchPosList.size());
-  if (fingerId < kDirectSlots) {
-    if (fingerId >= have) InitializeLists(fingerId + 1 - have);
-    return fingerId;
-  }
-  for (const auto& [id, slot] : farSlots)
-    if (id == fingerId) return slot;
-  // A finger id far beyond what a hand can hold: the next free slot after the direct ones.
-  if (have < kDirectSlots) InitializeLists(kDirectSlots - have);
-  const int slot = static_cast<int>(currentTouchPosList.size());
-  InitializeLists(1);
-  farSlots.emplace_back(fingerId, slot);
+  int size = have;
+  const int slot = slots.SlotOf(fingerId, size);
+  if (size > have) InitializeLists(size - have);
   return slot;
 }
 

@@ -24,6 +24,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Pointer.h"
+#include "engine/input/FingerSlots.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -86,8 +87,7 @@ class PlayerLook : public engine::Component {
   void InteractWithObject(engine::Vec2 position);
   bool CastInteractionRay(engine::Vec2 position);
 
-  // Finger ids of kDirectSlots and above, with their slots past the direct ones.
-  std::vector<std::pair<int, int>> farSlots;
+  engine::FingerSlots slots{kDirectSlots};
   engine::CameraRay ray;
   engine::RaycastHit rayHit;
   engine::LayerMask interactableLayerMask = 0;
