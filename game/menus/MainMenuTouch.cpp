@@ -29,18 +29,6 @@ void Remove(std::vector<int>& list, int id) {
   list.erase(std::remove(list.begin(), list.end(), id), list.end());
 }
 
-// The first interactable on the object or its active descendants, depth first.
-IInteractable* FindInteractable(engine::SceneObject& object) {
-  if (!object.ActiveInHierarchy()) return nullptr;
-  for (const auto& component : object.Components())
-    if (auto* interactable = dynamic_cast<IInteractable*>(component.get());
-        interactable != nullptr && component->ActiveAndEnabled())
-      return interactable;
-  for (size_t i = 0; i < object.ChildCount(); ++i)
-    if (IInteractable* found = FindInteractable(*object.Child(i))) return found;
-  return nullptr;
-}
-
 }  // namespace
 
 void MainMenuTouch::OnCreate() {

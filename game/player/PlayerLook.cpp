@@ -44,18 +44,6 @@ void AddOnce(std::vector<int>& list, int id) {
   if (!Contains(list, id)) list.push_back(id);
 }
 
-// The first interactable on the object or its active descendants, depth first.
-IInteractable* FindInteractable(engine::SceneObject& object) {
-  if (!object.ActiveInHierarchy()) return nullptr;
-  for (const auto& component : object.Components())
-    if (auto* interactable = dynamic_cast<IInteractable*>(component.get());
-        interactable != nullptr && component->ActiveAndEnabled())
-      return interactable;
-  for (size_t i = 0; i < object.ChildCount(); ++i)
-    if (IInteractable* found = FindInteractable(*object.Child(i))) return found;
-  return nullptr;
-}
-
 }  // namespace
 
 PlayerLook::PlayerLook() = default;

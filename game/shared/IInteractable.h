@@ -2,6 +2,10 @@
 // Something the player taps in the world: an object on the layer "Interactable" whose
 // component implements this is told when the tap lands on it.
 
+namespace engine {
+class SceneObject;
+}
+
 namespace game {
 
 class IInteractable {
@@ -9,5 +13,9 @@ class IInteractable {
   virtual ~IInteractable() = default;
   virtual void Interact() = 0;
 };
+
+// The first active and enabled interactable on the object or its active descendants, depth
+// first (what a tap on the object reaches); nullptr when there is none.
+IInteractable* FindInteractable(engine::SceneObject& object);
 
 }  // namespace game
