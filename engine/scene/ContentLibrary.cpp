@@ -93,6 +93,7 @@ class SceneBuilder final : public FieldContext, public ReaderContext {
   bool ApplyObjectKey(SceneObject& o, const std::string& key, const JsonReader& at);
   bool AddComponents(SceneObject& o, const JsonReader& list, SceneObject* base, std::string& error);
   bool ApplyOverrides(SceneObject& root, const JsonReader& overrides, SceneObject* base, std::string& error);
+  bool Extend(SceneObject& root, const JsonReader& extend, SceneObject* base, int depth, std::string& error);
   SceneObject* Lookup(const std::string& path, SceneObject* base) const;
 
   Engine& engine_;
@@ -109,7 +110,7 @@ class SceneBuilder final : public FieldContext, public ReaderContext {
 
 constexpr std::string_view kObjectKeys[] = {"name",     "tag",       "layer",  "active",     "static",
                                             "position", "rotation",  "scale",  "components", "children",
-                                            "template", "overrides", "comment"};
+                                            "template", "overrides", "extend",  "comment"};
 
 // One of an object's own keys (from its description or an override), `at` standing at
 // "<object path>: <key>"; the keys that build the tree are left to BuildObject.
@@ -219,6 +220,14 @@ SceneObject* SceneBuilder::BuildObject(const JsonReader& desc, SceneObject* pare
     });
     if (!built) return nullptr;
   }
+  if (desc.Ref().Find("extend") != nullptr) {
+    const JsonReader extend = desc["extend"].WithPath(path + ": extend");
+    if (templateName == nullptr) {
+      extend.Fail("belongs to template instances and templates with a base only");
+      return nullptr;
+    }
+    if (!Extend(*object, extend, contentBase, depth, error)) return nullptr;
+  }
   if (desc.Ref().Find("overrides") != nullptr) {
     const JsonReader overrides = desc["overrides"].WithPath(path + ": overrides");
     if (templateName == nullptr) {
@@ -228,6 +237,32 @@ SceneObject* SceneBuilder::BuildObject(const JsonReader& desc, SceneObject* pare
     if (!ApplyOverrides(*object, overrides, contentBase, error)) return nullptr;
   }
   return object;
+}
+
+// An instance's or a derived template's "extend": components and children added to objects
+// inside the template, keyed by their paths below the root ("." for the root itself), their
+// references written as the instance's own are.
+bool SceneBuilder::Extend(SceneObject& root, const JsonReader& extend, SceneObject* base, int depth,
+                          std::string& error) {
+  const JsonReader at = extend.WithPath(root.Path());
+  if (!extend.IsMap()) return at.Fail("extend: must map paths inside the template to what they gain");
+  return extend.EachKey([&](const std::string& key, const JsonReader& entry) {
+    SceneObject* target = key.empty() || key == "." ? &root : root.FindChild(key);
+    if (target == nullptr) return at.Fail("extend \"" + key + "\": no child \"" + key + "\" in the template");
+    const JsonReader what = entry.WithPath(target->Path() + ": extend");
+    if (!what.IsMap()) return what.Fail("must be an object with \"components\" and/or \"children\"");
+    if (!what.Keys({"components", "children", "comment"}, "an extension")) return false;
+    const std::string path = target->Path();
+    if (entry.Ref().Find("components") != nullptr &&
+        !AddComponents(*target, entry["components"].WithPath(path + ": components"), base, error))
+      return false;
+    if (entry.Ref().Find("children") != nullptr) {
+      return entry["children"].WithPath(path + ": children").EachItem([&](const JsonReader& child) {
+        return BuildObject(child, target, base, depth, error) != nullptr;
+      });
+    }
+    return true;
+  });
 }
 
 // The entries of an object's "components", `list` standing at "<object path>: components".

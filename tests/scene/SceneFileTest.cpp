@@ -262,6 +262,17 @@ TEST_F(SceneFiles, BrokenFilesFailWithAMessageNamingFileObjectAndField) {
          return R"({"objects": [)" + object + "]}";
        }(),
        "objects nest deeper than 256 levels"},
+      {"extend on a plain object", R"({"objects": [{"name": "A", "extend": {".": {"children": []}}}]})",
+       "scene Test: A: extend: belongs to template instances"},
+      {"extend of a missing child",
+       R"({"objects": [{"template": "post", "name": "P", "extend": {"Roof": {"children": [{"name": "Vane"}]}}}]})",
+       "scene Test: P: extend \"Roof\": no child \"Roof\" in the template"},
+      {"unknown key of an extension",
+       R"({"objects": [{"template": "post", "name": "P", "extend": {"Top": {"overrides": {}}}}]})",
+       "scene Test: P/Top: extend: \"overrides\" is not a key of an extension"},
+      {"broken component of an extension",
+       R"({"objects": [{"template": "post", "name": "P", "extend": {"Top": {"components": [{"type": "Gizmo"}]}}}]})",
+       "scene Test: P/Top: unknown component type \"Gizmo\""},
       {"huge component index", R"({"objects": [{"template": "post", "name": "P",
           "overrides": {":Gadget[99999999999999999999].count": 1}}]})",
        "P: override \":Gadget[99999999999999999999].count\": P has no component "
@@ -306,6 +317,19 @@ TEST_F(SceneFiles, TemplatesOnBaseTemplatesBuildWhatTheWrittenOutTreeBuilds) {
           "children": [{"name": "Top", "position": [0, 3, 0], "rotation": [0, 90, 0], "layer": "Hitbox"},
                        {"name": "Bulb", "position": [0, 3, 0], "scale": [2, 2, 2]},
                        {"name": "Pole", "active": false}]})"},
+      // What an instance adds inside the tree lands after what the template put there, its
+      // references written as the instance's own.
+      {"signpost", R"({"template": "post", "name": "Signpost",
+          "extend": {"Top": {"components": [{"type": "Gadget", "fields": {"count": 4, "target": "Top/Sign"}}],
+                             "children": [{"name": "Sign", "children": [{"name": "Arrow"}]}]},
+                     ".": {"components": [{"type": "Gadget", "fields": {"target": "Top/Sign/Arrow"}}]}},
+          "overrides": {"Top/Sign:position": [0.5, 0, 0]}})",
+       R"({"name": "Signpost",
+          "components": [{"type": "Gadget", "fields": {"label": "post", "target": "Top", "partner": "."}},
+                         {"type": "Gadget", "fields": {"target": "Top/Sign/Arrow"}}],
+          "children": [{"name": "Top", "position": [0, 2, 0],
+                        "components": [{"type": "Gadget", "fields": {"count": 4, "target": "Top/Sign"}}],
+                        "children": [{"name": "Sign", "position": [0.5, 0, 0], "children": [{"name": "Arrow"}]}]}]})"},
   };
   std::string error;
   for (const Case& c : cases) {
