@@ -110,7 +110,7 @@ class SceneBuilder final : public FieldContext, public ReaderContext {
 
 constexpr std::string_view kObjectKeys[] = {"name",     "tag",       "layer",  "active",     "static",
                                             "position", "rotation",  "scale",  "components", "children",
-                                            "template", "overrides", "extend",  "comment"};
+                                            "template", "overrides", "extend", "comment"};
 
 // One of an object's own keys (from its description or an override), `at` standing at
 // "<object path>: <key>"; the keys that build the tree are left to BuildObject.

@@ -13,6 +13,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Pointer.h"
+#include "engine/l10n/OptionsTarget.h"
 #include "engine/ui/Listeners.h"
 
 namespace engine {
@@ -173,7 +174,7 @@ class Toggle : public Control {
 // A list of options, one chosen. A release over it opens the list above everything on its
 // canvas ("<canvas>/DropdownList/Item0" ...); a release over an item chooses it, a press
 // anywhere else closes the list.
-class Dropdown : public Control {
+class Dropdown : public Control, public OptionsTarget {
  public:
   std::vector<std::string> options;
   int value = 0;
@@ -195,6 +196,8 @@ class Dropdown : public Control {
 
   void SetOptions(std::vector<std::string> list);
   void ClearOptions() { SetOptions({}); }
+  // The entries' texts in the selected locale (a LocalizedOptions on the same object).
+  void ShowLocalizedOptions(std::vector<std::string> list) override { SetOptions(std::move(list)); }
   // Clamps to the options; notifies only when the value changes.
   void SetValue(int index);
   void SetValueWithoutNotify(int index);

@@ -14,7 +14,9 @@
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/l10n/Localization.h"
+#include "engine/l10n/LocalizedOptions.h"
 #include "engine/l10n/LocalizedText.h"
+#include "engine/l10n/OptionsTarget.h"
 #include "engine/l10n/TextTarget.h"
 
 namespace engine {
@@ -219,6 +221,45 @@ TEST(Localization, SwitchingTheLocaleUpdatesBoundTexts) {
   EXPECT_FALSE(s.l10n.SetSelectedIndex(4));
   EXPECT_EQ(s.l10n.SelectedLocale()->code, "de");
   EXPECT_EQ(log.Count(LogLevel::Error, "l10n:"), 2);
+}
+
+// A stand-in for the interface's dropdown: its entries and how often they were written.
+class FakeList : public Component, public OptionsTarget {
+ public:
+  std::vector<std::string> options{"as", "authored"};
+  int writes = 0;
+  void ShowLocalizedOptions(std::vector<std::string> shown) override {
+    options = std::move(shown);
+    ++writes;
+  }
+};
+BACKLINE_COMPONENT(FakeList) {}
+
+TEST(Localization, LocalizedOptionsFollowTheLocaleInTheListsOrder) {
+  LogCapture log;
+  Installed s(TestConfig());
+  SceneObject* box = s.engine.CreateObject("Box");
+  auto* list = box->AddComponent<FakeList>();
+  auto* entries = box->AddComponent<LocalizedOptions>();
+  entries->references = {{"Game", "unlock_weapon"}, {"Game", "replenish_ammo"}};
+  s.engine.CreateObject("Bare")->AddComponent<LocalizedOptions>();
+  EXPECT_EQ(list->options, (std::vector<std::string>{"as", "authored"}))
+      << "nothing before the service is ready";
+
+  s.Ready();
+  EXPECT_EQ(list->options, (std::vector<std::string>{"Unlock new gun", "Replenish ammo"}));
+  ASSERT_TRUE(s.l10n.SetSelectedLocale("fr"));
+  EXPECT_EQ(list->options, (std::vector<std::string>{"Débloquer une arme", "Recharger les munitions"}));
+
+  // A hidden list catches up when it is shown again, in one write.
+  box->SetActive(false);
+  ASSERT_TRUE(s.l10n.SetSelectedLocale("de"));
+  EXPECT_EQ(list->options[0], "Débloquer une arme");
+  const int before = list->writes;
+  box->SetActive(true);
+  EXPECT_EQ(list->options, (std::vector<std::string>{"Neue Waffe freischalten", "Munition auffüllen"}));
+  EXPECT_EQ(list->writes, before + 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "LocalizedOptions on Bare: no list control"), 1);
 }
 
 TEST(Localization, MissingKeyShowsTheKeyWithOneWarning) {
