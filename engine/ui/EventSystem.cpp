@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/Canvas.h"
@@ -256,12 +257,23 @@ bool EventSystem::CentreOf(Engine& engine, std::string_view path, Vec2& out, std
     error = "no object at \"" + std::string(path) + "\"";
     return false;
   }
-  const UiRect* rect = o->FindComponent<UiRect>();
-  if (rect == nullptr) {
-    error = "\"" + std::string(path) + "\" is not an interface object (it has no UiRect)";
+  if (const UiRect* rect = o->FindComponent<UiRect>()) {
+    out = rect->WorldCenter();
+    return true;
+  }
+  // An object of the world: where the main camera shows its position.
+  const Camera* camera = Camera::Main(engine);
+  if (camera == nullptr) {
+    error = "\"" + std::string(path) +
+            "\" is not an interface object (it has no UiRect) and there is no main camera";
     return false;
   }
-  out = rect->WorldCenter();
+  const Vec3 screen = camera->WorldToScreenPoint(o->Position());
+  if (!(screen.z > 0)) {
+    error = "\"" + std::string(path) + "\" is behind the main camera";
+    return false;
+  }
+  out = Vec2(screen.x, screen.y);
   return true;
 }
 

@@ -91,7 +91,8 @@ class EventSystem final : public System, public ScreenPointLocator {
   // The object a press on `hit` goes to (see the rules above), or nullptr.
   static SceneObject* PressObjectFor(SceneObject* hit);
 
-  // ScreenPointLocator: the centre of the UiRect of the object at `path`.
+  // ScreenPointLocator: the centre of the UiRect of the object at `path`, or for an object of
+  // the world the point where the main camera shows its position.
   bool CentreOf(Engine& engine, std::string_view path, Vec2& out, std::string& error) override;
 
   // GraphicRaycaster registers itself while active.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
 #include "tests/ui/UiFixture.h"
@@ -181,23 +182,44 @@ TEST_F(EventSystemTest, ScriptPressesAndReleasesUiObjectsByPath) {
       {"frame": 0, "type": "hold", "at": "Canvas/Play", "frames": 5},
       {"frame": 10, "type": "swipe", "from": "Canvas/Play/Label", "to": [1800, 1000], "frames": 3},
       {"frame": 20, "type": "tap", "at": "Canvas/Missing"},
-      {"frame": 21, "type": "tap", "at": "Probe"}
+      {"frame": 21, "type": "tap", "at": "Probe"},
+      {"frame": 23, "type": "down", "at": "Ahead"},
+      {"frame": 24, "type": "up"},
+      {"frame": 25, "type": "tap", "at": "Behind"}
     ]})",
                                    "ui.json", error);
   ASSERT_NE(script, nullptr) << error;
   engine.CreateObject("Probe");
   input.SetScript(std::move(script));
+  // Objects of the world stand for where the main camera shows them, once there is one.
+  SceneObject* eye = engine.CreateObject("Eye");
+  eye->SetLocalPosition({0, 0, -10});
+  eye->SetActive(false);
+  eye->AddComponent<Camera>()->isMain = true;
+  engine.CreateObject("Ahead")->SetLocalPosition({0, 0, 0});
+  engine.CreateObject("Behind")->SetLocalPosition({0, 0, -20});
 
   LogCapture log;
   Frame();
   EXPECT_EQ(input.FindTouch(0)->position, Vec2(200, 150));  // the centre of the button
   EXPECT_EQ(events.PressTarget(0), engine.FindByPath("Canvas/Play"));
-  for (int i = 0; i < 30; ++i) Frame();
+  for (int i = 0; i < 22; ++i) Frame();
+  eye->SetActive(true);
+  while (input.FindTouch(0) == nullptr && !input.ScriptFinished()) Frame();
+  ASSERT_NE(input.FindTouch(0), nullptr);
+  EXPECT_NEAR(input.FindTouch(0)->position.x, 960, 0.01f)
+      << "the point straight ahead is the screen's centre";
+  EXPECT_NEAR(input.FindTouch(0)->position.y, 540, 0.01f);
+  for (int i = 0; i < 8; ++i) Frame();
   EXPECT_TRUE(input.ScriptFinished());
   EXPECT_EQ(clicks, 1);  // the hold clicks; the swipe off the button does not
   EXPECT_TRUE(log.Contains(LogLevel::Error,
                            "ui.json: entry 2 (tap): no object at \"Canvas/Missing\"; the entry is skipped"));
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "ui.json: entry 3 (tap): \"Probe\" is not an interface object"));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Error,
+                   "ui.json: entry 3 (tap): \"Probe\" is not an interface object (it has no UiRect) and "
+                   "there is no main camera"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "ui.json: entry 6 (tap): \"Behind\" is behind the main camera"));
 }
 
 }  // namespace
