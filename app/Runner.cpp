@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -23,7 +24,47 @@ namespace app {
 namespace {
 
 constexpr double kDefaultSeconds = 10;
-constexpr const char* kDefaultScene = "TheGardenSceneV2";
+// A launch starts where a player's does: the loading scene, which opens the main menu.
+constexpr const char* kDefaultScene = "LoadingScene";
+constexpr const char* kMainMenuScene = "MainMenuScene";
+
+// Taken while the program's statics are made, before main: the start of the cold start.
+const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
+
+// Notes when the main menu first takes input: the end of the first frame that began with
+// it as the active scene (its input step ran in that frame), as milliseconds since the
+// process started and the frame's number.
+class ColdStartClock final : public engine::System {
+ public:
+  int Order() const override { return 1000000; }  // after every other frame-begin hook
+  void OnFrameBegin(engine::Engine& engine) override {
+    if (done_ || engine.ActiveScene() == nullptr) return;
+    inMenu_ = engine.ActiveScene()->Name() == kMainMenuScene;
+  }
+  void OnFrameLate(engine::Engine& engine) override {
+    if (done_ || !inMenu_) return;
+    done_ = true;
+    milliseconds_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+    frame_ = engine.GetTime().frameCount;
+  }
+  // The line of the report, or an empty text when the menu was never reached.
+  std::string Line() const {
+    if (!done_) return {};
+    char line[160];
+    std::snprintf(
+        line, sizeof line,
+        "cold start to the main menu: %.1f ms (process start to the end of frame %lld, \"%s\"'s first)",
+        milliseconds_, static_cast<long long>(frame_), kMainMenuScene);
+    return line;
+  }
+
+ private:
+  bool inMenu_ = false;
+  bool done_ = false;
+  double milliseconds_ = 0;
+  std::int64_t frame_ = 0;
+};
 
 bool ParseNumber(const std::string& flag, const std::string& text, double& out, std::string& error) {
   char* end = nullptr;
@@ -62,7 +103,8 @@ const Row kRunnerFlags[] = {
        r.o.headless = true;
        return true;
      }},
-    {"--scene", "NAME", "the scene to load (see content/scenes/scenes.json)",
+    {"--scene", "NAME",
+     "the scene to load (see content/scenes/scenes.json; default LoadingScene, which opens the menu)",
      [](Reading& r, const std::string& v, std::string&) {
        r.o.scene = v;
        return true;
@@ -112,6 +154,41 @@ const Row kRunnerFlags[] = {
     {"--prefs", "PATH", "the preference store file (default $XDG_DATA_HOME/backline/prefs.db)",
      [](Reading& r, const std::string& v, std::string&) {
        r.o.prefsPath = v;
+       return true;
+     }},
+    {"--pref", "KEY=VALUE",
+     "store a preference before the scene loads (repeatable): a whole number is stored\n"
+     "as an integer, a number with a point as a float (\"Points=30000\", \"Sensitivity=5.0\")",
+     [](Reading& r, const std::string& v, std::string& error) {
+       const auto equals = v.find('=');
+       if (equals == std::string::npos || equals == 0) {
+         error = "--pref: expects KEY=VALUE, not \"" + v + "\"";
+         return false;
+       }
+       StoredPref pref{v.substr(0, equals), false, 0, 0};
+       const std::string text = v.substr(equals + 1);
+       long long whole = 0;
+       double number = 0;
+       std::string ignored;
+       if (ParseWhole("--pref", text, whole, ignored)) {
+         if (whole < INT32_MIN || whole > INT32_MAX) {
+           error = "--pref " + pref.key + ": " + text + " is beyond a stored integer (" +
+                   std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX) + ")";
+           return false;
+         }
+         pref.intValue = static_cast<std::int32_t>(whole);
+       } else if (ParseNumber("--pref", text, number, ignored)) {
+         if (std::fabs(number) > 3.4e38) {
+           error = "--pref " + pref.key + ": " + text + " is beyond a stored float (about 3.4e38 either way)";
+           return false;
+         }
+         pref.isFloat = true;
+         pref.floatValue = static_cast<float>(number);
+       } else {
+         error = "--pref " + pref.key + ": \"" + text + "\" is not a number";
+         return false;
+       }
+       r.o.prefs.push_back(std::move(pref));
        return true;
      }},
     {"--log", "FILE", "also write the log to FILE",
@@ -230,15 +307,25 @@ engine::HostConfig HostConfigFor(const Options& options) {
   return config;
 }
 
-// Opens the host, loads the scene with the --set overrides and the input script: 0, or the
-// exit code after the message has been printed.
-int Prepare(const Options& options, engine::EngineHost& host) {
+// Opens the host, adds the cold-start clock, loads the scene with the --set overrides and
+// the input script: 0, or the exit code after the message has been printed.
+int Prepare(const Options& options, engine::EngineHost& host, ColdStartClock& clock) {
   std::string error;
   if (!host.Open(error)) {
     std::fprintf(stderr, "backline: %s\n", error.c_str());
     return 1;
   }
   engine::Engine& engine = host.GetEngine();
+  engine.AddSystem(&clock);
+  if (!options.prefs.empty()) {
+    for (const StoredPref& pref : options.prefs) {
+      if (pref.isFloat)
+        host.Prefs().SetFloat(pref.key, pref.floatValue);
+      else
+        host.Prefs().SetInt(pref.key, pref.intValue);
+    }
+    host.Prefs().Save();
+  }
   auto applySets = [&](engine::Scene& scene, std::string& err) {
     return engine::ApplyFieldOverrides(engine, scene, host.Content(), options.sets, err);
   };
@@ -263,22 +350,24 @@ int RunWindow(const Options& options, engine::WindowOptions window) {
   engine::SoundDevice sound;  // outlives the host, whose audio plays through it
   engine::HostConfig config = HostConfigFor(o);
   config.audioBackend = &sound;
+  ColdStartClock clock;  // outlives the host, whose engine calls it
   engine::EngineHost host(config);
-  if (int code = Prepare(o, host); code != 0) return code;
+  if (int code = Prepare(o, host, clock); code != 0) return code;
   window.frames = static_cast<int>(o.frames);
-  return engine::RunWindowed(window, host.GetEngine(), &sound);
+  const int code = engine::RunWindowed(window, host.GetEngine(), &sound);
+  if (const std::string line = clock.Line(); !line.empty()) std::printf("%s\n", line.c_str());
+  return code;
 }
 
 int RunHeadless(const Options& options) {
   engine::Log& log = engine::Log::Main();
   if (!options.logPath.empty() && !log.OpenFile(options.logPath)) return 2;
   if (options.quiet) log.SetStderrMinimum(engine::LogLevel::Warning);
-  if (options.scene.empty()) {
-    std::fprintf(stderr, "backline: --scene is needed with --headless\n");
-    return 2;
-  }
-  engine::EngineHost host(HostConfigFor(options));
-  if (int code = Prepare(options, host); code != 0) return code;
+  Options o = options;
+  if (o.scene.empty()) o.scene = kDefaultScene;
+  ColdStartClock clock;  // outlives the host, whose engine calls it
+  engine::EngineHost host(HostConfigFor(o));
+  if (int code = Prepare(o, host, clock); code != 0) return code;
   engine::Engine& engine = host.GetEngine();
   engine::PrefsStore* prefs = &host.Prefs();
 
@@ -322,10 +411,10 @@ int RunHeadless(const Options& options) {
   }
 
   int objects = 0, active = 0, components = 0;
-  engine.ForEachObject([&](engine::SceneObject& o) {
+  engine.ForEachObject([&](engine::SceneObject& object) {
     ++objects;
-    if (o.ActiveInHierarchy()) ++active;
-    components += static_cast<int>(o.Components().size());
+    if (object.ActiveInHierarchy()) ++active;
+    components += static_cast<int>(object.Components().size());
   });
   int routines = 0;
   for (const auto& r : engine.Routines())
@@ -335,8 +424,9 @@ int RunHeadless(const Options& options) {
               static_cast<unsigned long long>(options.seed), options.dt);
   std::printf("objects %d (%d active), components %d, delayed calls %zu, routines %d\n", objects, active,
               components, engine.PendingCalls().size(), routines);
-  std::printf("frame time: mean %.4f ms, worst %.4f ms\n", frames > 0 ? totalMs / static_cast<double>(frames) : 0.0,
-              worstMs);
+  std::printf("frame time: mean %.4f ms, worst %.4f ms\n",
+              frames > 0 ? totalMs / static_cast<double>(frames) : 0.0, worstMs);
+  if (const std::string line = clock.Line(); !line.empty()) std::printf("%s\n", line.c_str());
   log.CloseFile();
   return 0;
 }

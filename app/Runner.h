@@ -10,6 +10,14 @@
 
 namespace app {
 
+// A preference stored by --pref before the scene loads.
+struct StoredPref {
+  std::string key;
+  bool isFloat = false;
+  std::int32_t intValue = 0;
+  float floatValue = 0;
+};
+
 struct Options {
   bool headless = false;
   bool help = false;
@@ -23,6 +31,7 @@ struct Options {
   std::string dumpPath;
   std::string contentDir;
   std::vector<std::string> sets;
+  std::vector<StoredPref> prefs;  // --pref, in the order given
   std::string inputPath;
   std::vector<std::string> adGameIds;  // PLATFORM=ID, applied over the ads configuration
   bool quiet = false;
@@ -32,9 +41,9 @@ struct Options {
 // Parses argv; false with a message naming the flag when something is wrong.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 std::string Usage();
-// Runs a scene headless and prints the report; the process exit code.
+// Runs a scene headless (by default the loading scene) and prints the report; the process exit code.
 int RunHeadless(const Options& options);
-// Plays a scene in a window (the Garden arena by default); the process exit code.
+// Plays a scene in a window (by default the loading scene, which opens the menu); the process exit code.
 int RunWindow(const Options& options, engine::WindowOptions window);
 
 }  // namespace app

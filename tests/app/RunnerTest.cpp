@@ -106,6 +106,12 @@ TEST(Runner, BadInputGivesAClearMessageAndANonZeroExit) {
       {"--headless --scene TheGardenSceneV2 --frames 1 --set "
        "'GameManager:ProgressionManager.killTiers=[5,-1]'",
        2, "ProgressionManager.killTiers: [1] must be above 0, not -1"},
+      {"--headless --frames 1 --pref Points", 2, "--pref: expects KEY=VALUE, not \"Points\""},
+      {"--headless --frames 1 --pref Points=lots", 2, "--pref Points: \"lots\" is not a number"},
+      {"--headless --frames 1 --pref Points=4000000000", 2,
+       "--pref Points: 4000000000 is beyond a stored integer (-2147483648 to 2147483647)"},
+      {"--headless --frames 1 --pref Sensitivity=1e39", 2,
+       "--pref Sensitivity: 1e39 is beyond a stored float"},
   };
   for (const Case& c : cases) {
     RunResult run = Backline(c.args);
@@ -117,6 +123,26 @@ TEST(Runner, BadInputGivesAClearMessageAndANonZeroExit) {
   for (const char* flag : {"--headless", "--scene", "--seed", "--frames", "--seconds", "--dt", "--prefs",
                            "--log", "--set", "--dump"})
     EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
+}
+
+// With no --scene a run starts as a launch does: the loading scene opens the main menu, and
+// the report says how long that took. --pref puts stored values in first.
+TEST(Runner, WithoutASceneTheRunBootsToTheMainMenu) {
+  std::string dump = testing::TempDir() + "boot.json";
+  RunResult run =
+      Backline("--headless --seconds 2 --pref Points=12000 --pref Sensitivity=5.5 --dump " + dump);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("scene MainMenuScene: 120 frames"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("cold start to the main menu: "), std::string::npos) << run.output;
+  engine::Value state;
+  std::string error;
+  ASSERT_TRUE(engine::ParseJson(ReadFile(dump), state, error)) << error;
+  EXPECT_EQ(state["scene"].AsString(), "MainMenuScene");
+  EXPECT_EQ(state["prefs"]["Points"].AsInt(), 12000);
+  EXPECT_FLOAT_EQ(static_cast<float>(state["prefs"]["Sensitivity"].AsDouble()), 5.5f);
+  // A scene given by name reports no cold start: it never reaches the menu.
+  RunResult sandbox = Backline("--headless --scene Sandbox --frames 10");
+  EXPECT_EQ(sandbox.output.find("cold start"), std::string::npos) << sandbox.output;
 }
 
 TEST(Runner, ABrokenSceneFileFailsTheRunWithItsMessage) {

@@ -379,11 +379,9 @@ TEST(MapCarousel, PlayLoadsTheSelectedArena) {
     MenuWorld world;
     ASSERT_TRUE(world.LoadMenu({{kHallwayKey, 1}}));
     world.TapAndSettle(kRight);
-    engine::LogCapture log;
     world.Tap(kPlay);
     world.Frames(1);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "unknown scene \"TheHallwayScene\""));
-    EXPECT_EQ(world.GetEngine().ActiveScene()->Name(), "CarouselMenu");
+    EXPECT_EQ(world.GetEngine().ActiveScene()->Name(), "TheHallwayScene");
   }
   {
     SCOPED_TRACE("the second map, locked: the play button takes no press");

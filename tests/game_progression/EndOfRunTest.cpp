@@ -12,6 +12,7 @@
 #include "game/arsenal/Ammo.h"
 #include "game/arsenal/FireButton.h"
 #include "game/arsenal/WeaponManager.h"
+#include "game/progression/EndOfRunButtons.h"
 #include "tests/game_progression/RunWorld.h"
 
 namespace {
@@ -205,18 +206,20 @@ TEST(EndOfRun, PlayAgainStartsAFreshRunOfTheSameMap) {
 TEST(EndOfRun, TheMainMenuButtonAsksForTheMainMenuByName) {
   RunWorld world;
   engine::LogCapture log;
-  ASSERT_TRUE(world.LoadGarden());
+  // A title that names no scene: the run stays where it is.
+  ASSERT_TRUE(world.LoadGarden({kStats + "/MainMenuButton:GoMainMenuButton.mainMenuSceneTitle=MainMenu"}));
   world.Death().OnDeath();
   world.Frames(1);
   world.Tap(kKeepPlaying + "/DeclineKeepPlaying");
   world.Tap(kStats + "/MainMenuButton");
   world.Frames(1);
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "unknown scene \"MainMenuScene\""));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "unknown scene \"MainMenu\""));
   EXPECT_EQ(world.engine.ActiveScene()->Name(), "TheGardenSceneV2") << "the run stays where it is";
   EXPECT_EQ(world.engine.TimeScale(), 0.0f);
   EXPECT_TRUE(world.Shown(kStats));
 
-  world.library.AddSceneText("MainMenuScene", R"({"name": "MainMenuScene", "objects": [{"name": "Menu"}]})");
+  // The shipped title: the main menu.
+  world.Get<game::GoMainMenuButton>(kStats + "/MainMenuButton")->mainMenuSceneTitle = "MainMenuScene";
   world.Tap(kStats + "/MainMenuButton");
   world.Frames(1);
   EXPECT_EQ(world.engine.ActiveScene()->Name(), "MainMenuScene");
