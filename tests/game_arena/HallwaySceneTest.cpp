@@ -15,6 +15,7 @@
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/SceneLighting.h"
 #include "game/arena/AIController.h"
 #include "game/arena/HealthManager.h"
 #include "game/arena/PlayerHealthManager.h"
@@ -127,6 +128,38 @@ TEST(Arenas, TheSharedTemplatesReferToTheObjectsOfTheArenaThatPlacesThem) {
       EXPECT_EQ(hit->powerUpPopUp.Get(), world.Find("Canvas/PowerUpPopUp"));
     }
   }
+}
+
+// The grounds are placed on their own too, full size and small on a plinth as the main menu
+// shows them: they must name nothing outside themselves and carry no light that would light
+// the scene placing them, and full size they make a navigation mesh on their own.
+TEST(Arenas, TheGroundsStandAlone) {
+  const std::string plinth =
+      R"({"name": "Plinth", "static": true, "position": [0, -0.5, 0], "scale": [20, 1, 20],
+          "components": [{"type": "BoxCollider"}]})";
+  const struct {
+    const char* scale;
+    bool onPlinth;
+  } sizes[] = {{"[1, 1, 1]", false}, {"[0.08, 0.08, 0.08]", true}};
+  for (const char* grounds : {"garden_grounds", "hallway_grounds"})
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::string(grounds) + " at scale " + size.scale);
+      ArenaWorld world;
+      engine::LogCapture log;
+      const std::string placed = std::string(R"({"template": ")") + grounds +
+                                 R"(", "position": [4, 0, -2], "scale": )" + size.scale + "}";
+      ASSERT_TRUE(world.LoadText("Grounds", R"({"name": "Grounds", "objects": [)" +
+                                                (size.onPlinth ? plinth + ", " : std::string()) + placed +
+                                                "]}"));
+      world.Frames(1);
+      EXPECT_EQ(log.Count(engine::LogLevel::Error, ""), 0);
+      EXPECT_EQ(log.Count(engine::LogLevel::Warning, ""), 0);
+      engine::Scene& scene = *world.engine.ActiveScene();
+      engine::SceneObject* root = scene.Root(scene.RootCount() - 1);
+      EXPECT_TRUE(root->IsStatic());
+      EXPECT_EQ(root->FindComponentDownward<engine::SceneLighting>(true), nullptr);
+      EXPECT_TRUE(world.nav.HasMesh());
+    }
 }
 
 TEST(Arenas, PoolsSpawnPointsAndOutOfSpawnBandsLieOnTheMeshAndABoxIsInReachOfAShot) {
