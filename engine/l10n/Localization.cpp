@@ -2,6 +2,7 @@
 
 #include "engine/core/Files.h"
 #include "engine/core/JsonReader.h"
+#include "engine/l10n/LocaleSubscription.h"
 
 #include <algorithm>
 #include <cctype>
@@ -272,6 +273,17 @@ std::string Localization::LanguageFromEnvironment() {
     return std::string(v);
   }
   return {};
+}
+
+void LocaleSubscription::Listen(Localization* localization, std::function<void()> onChange) {
+  if (localization == nullptr || id_ != 0) return;
+  localization_ = localization;
+  id_ = localization->AddChangeListener(std::move(onChange));
+}
+
+void LocaleSubscription::Stop() {
+  if (localization_ != nullptr && id_ != 0) localization_->RemoveChangeListener(id_);
+  id_ = 0;
 }
 
 }  // namespace engine

@@ -31,21 +31,16 @@ void LocalizedOptions::OnCreate() {
 
 void LocalizedOptions::OnActivate() {
   if (localization_ == nullptr) return;
-  if (listenerId_ == 0) listenerId_ = localization_->AddChangeListener([this] { Refresh(); });
+  subscription_.Listen(localization_, [this] { Refresh(); });
   Refresh();
 }
 
 void LocalizedOptions::OnDeactivate() {
-  Unsubscribe();
+  subscription_.Stop();
 }
 
 void LocalizedOptions::OnDestroy() {
-  Unsubscribe();
-}
-
-void LocalizedOptions::Unsubscribe() {
-  if (localization_ != nullptr && listenerId_ != 0) localization_->RemoveChangeListener(listenerId_);
-  listenerId_ = 0;
+  subscription_.Stop();
 }
 
 void LocalizedOptions::Refresh() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/l10n/LocaleSubscription.h"
 #include "engine/l10n/LocalizedString.h"
 
 namespace engine {
@@ -29,11 +30,9 @@ class LocalizedOptions : public Component {
   void OnDestroy() override;
 
  private:
-  void Unsubscribe();
-
   Localization* localization_ = nullptr;
   OptionsTarget* target_ = nullptr;
-  int listenerId_ = 0;
+  LocaleSubscription subscription_;
 };
 
 }  // namespace engine

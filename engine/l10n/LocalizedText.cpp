@@ -27,21 +27,16 @@ void LocalizedText::OnCreate() {
 
 void LocalizedText::OnActivate() {
   if (localization_ == nullptr) return;
-  if (listenerId_ == 0) listenerId_ = localization_->AddChangeListener([this] { Refresh(); });
+  subscription_.Listen(localization_, [this] { Refresh(); });
   Refresh();
 }
 
 void LocalizedText::OnDeactivate() {
-  Unsubscribe();
+  subscription_.Stop();
 }
 
 void LocalizedText::OnDestroy() {
-  Unsubscribe();
-}
-
-void LocalizedText::Unsubscribe() {
-  if (localization_ != nullptr && listenerId_ != 0) localization_->RemoveChangeListener(listenerId_);
-  listenerId_ = 0;
+  subscription_.Stop();
 }
 
 void LocalizedText::SetReference(const LocalizedString& ref) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/l10n/LocaleSubscription.h"
 #include "engine/l10n/LocalizedString.h"
 
 namespace engine {
@@ -37,10 +38,8 @@ class LocalizedText : public Component {
   void OnDestroy() override;
 
  private:
-  void Unsubscribe();
-
   Localization* localization_ = nullptr;
-  int listenerId_ = 0;
+  LocaleSubscription subscription_;
   bool warnedNoTarget_ = false;
   std::string shown_;
 };

@@ -24,28 +24,19 @@
 #include "game/menus/ZombiePlaceholder1Animations.h"
 #include "game/progression/DeathManager.h"
 #include "game/shared/Enums.h"
-#include "tests/support/TestWorld.h"
+#include "tests/game_menus/MenuWorld.h"
 
 namespace {
 
 using game::AvailableMaps;
 
-constexpr const char* kRight = "Canvas/RightArrow";
-constexpr const char* kLeft = "Canvas/LeftArrow";
-constexpr const char* kPlay = "Canvas/Play";
+using menu_test::kLeft;
+using menu_test::kPlay;
+using menu_test::kRight;
 constexpr const char* kPanel = "Canvas/SettingsPanel";
 constexpr const char* kStats = "Screens/GameOverPanel/GameOverStatsPanel";
 
-struct MenuWorld : test_support::TestWorld {
-  static test_support::WorldConfig Config() {
-    test_support::WorldConfig config;
-    config.recordSound = true;
-    config.recordSocial = true;
-    return config;
-  }
-  MenuWorld() : TestWorld(Config()) {}
-
-  engine::PrefsStore& Prefs() const { return *GetEngine().Service<engine::PrefsStore>(); }
+struct MenuWorld : menu_test::MenuWorld {
   std::string SceneName() const {
     const engine::Scene* scene = GetEngine().ActiveScene();
     return scene != nullptr ? scene->Name() : std::string();
@@ -55,17 +46,10 @@ struct MenuWorld : test_support::TestWorld {
   }
   // Boots as the game does: the loading scene, then the menu it opens.
   bool Boot(const std::vector<std::pair<std::string, int>>& stored = {}) {
-    for (const auto& [key, value] : stored) Prefs().SetInt(key, value);
+    Store(stored);
     return Load("LoadingScene") && InScene("MainMenuScene");
   }
-  bool Shown(const std::string& path) const { return Find(path)->ActiveInHierarchy(); }
-  size_t Clicks() const { return Sound().Count(engine::AudioEventKind::OneShot, "Ui_ButtonUp"); }
-  AvailableMaps Selected() const { return Get<game::PlayButton>(kPlay)->currentSelectedMap; }
   std::string TextOf(const std::string& path) const { return Get<engine::Text>(path)->GetText(); }
-  void TapAndSettle(const std::string& path) {
-    Tap(path);
-    Run(1.0f);
-  }
   // Every object and component there is, as the runner counts them.
   std::pair<int, int> Census() const {
     int objects = 0, components = 0;
@@ -341,7 +325,7 @@ TEST(MainMenuScene, TheMenuScriptsPlayAsTheReadmeSays) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     MenuWorld world;
-    for (const auto& [key, value] : c.stored) world.Prefs().SetInt(key, value);
+    world.Store(c.stored);
     std::string error;
     ASSERT_TRUE(engine::LoadInputScript(std::string(BACKLINE_CONTENT_DIR) + "/scripts/" + c.script,
                                         world.host.Touch(), error))

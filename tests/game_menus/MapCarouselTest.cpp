@@ -24,17 +24,17 @@
 #include "game/menus/UnlockMapManager.h"
 #include "game/shared/Enums.h"
 #include "game/shared/GPGSIds.h"
-#include "tests/support/TestWorld.h"
+#include "tests/game_menus/MenuWorld.h"
 
 namespace {
 
 using game::AvailableMaps;
 
-constexpr const char* kRight = "Canvas/RightArrow";
-constexpr const char* kLeft = "Canvas/LeftArrow";
-constexpr const char* kPlay = "Canvas/Play";
+using menu_test::kHallwayKey;
+using menu_test::kLeft;
+using menu_test::kPlay;
+using menu_test::kRight;
 constexpr const char* kUnlock = "Canvas/UnlockMap";
-constexpr const char* kHallwayKey = "TheHallwayScene_Unlocked";
 
 std::string Rect(float x, float y, float w, float h) {
   std::ostringstream s;
@@ -119,34 +119,14 @@ std::string MenuText(AvailableMaps selected = AvailableMaps::TheGardenSceneV2, f
   return s.str();
 }
 
-struct MenuWorld : test_support::TestWorld {
-  static test_support::WorldConfig Config() {
-    test_support::WorldConfig config;
-    config.recordSound = true;
-    config.recordSocial = true;
-    return config;
-  }
-  MenuWorld() : TestWorld(Config()) {}
-
-  // Stored values put in before the menu loads, as an earlier session left them.
+struct MenuWorld : menu_test::MenuWorld {
   bool LoadMenu(const std::vector<std::pair<std::string, int>>& stored = {},
                 AvailableMaps selected = AvailableMaps::TheGardenSceneV2, float camX = 0) {
-    for (const auto& [key, value] : stored) Prefs().SetInt(key, value);
+    Store(stored);
     return LoadText("CarouselMenu", MenuText(selected, camX));
   }
-  engine::PrefsStore& Prefs() const { return *GetEngine().Service<engine::PrefsStore>(); }
-  bool Has(const std::string& key) const { return Prefs().HasKey(key); }
-  int Stored(const std::string& key) const { return Prefs().GetInt(key); }
-  bool Shown(const std::string& path) const { return Find(path)->ActiveInHierarchy(); }
-  size_t Plays(const std::string& clip) const { return Sound().Count(engine::AudioEventKind::OneShot, clip); }
-  AvailableMaps Selected() const { return Get<game::PlayButton>(kPlay)->currentSelectedMap; }
   float CameraX() const { return Find("Main Camera")->Position().x; }
   game::CameraTracker& Tracker() const { return *Get<game::CameraTracker>("Main Camera"); }
-  // A tap on a button, then the frames that let any glide it started end.
-  void TapAndSettle(const std::string& path) {
-    Tap(path);
-    Run(1.0f);
-  }
 };
 
 TEST(MapCarousel, TheArrowsAtTheEndsOnlyClick) {
