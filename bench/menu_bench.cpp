@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/host/EngineHost.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -75,6 +76,25 @@ void BM_WarmStartToMainMenu(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WarmStartToMainMenu)->Unit(benchmark::kMillisecond);
+
+// One frame of the main menu, idle (the showcase zombie idling, the music, the hint pulsing),
+// after a few seconds: its cost and its heap allocations, which should be none.
+void BM_MainMenuFrame(benchmark::State& state) {
+  engine::Log::Main().SetStderrMinimum(engine::LogLevel::Error);
+  engine::EngineHost host{engine::HostConfig{}};
+  std::string error;
+  if (!host.Open(error) || !host.LoadScene("LoadingScene", &error) || !FramesToMenu(host.GetEngine())) {
+    state.SkipWithError(error.empty() ? "the menu never came" : error.c_str());
+    return;
+  }
+  engine::Engine& engine = host.GetEngine();
+  for (int i = 0; i < 300; ++i) engine.Frame(kStep);
+  const long before = testing_support::AllocationCount();
+  for (auto _ : state) engine.Frame(kStep);
+  state.counters["allocs/frame"] = benchmark::Counter(
+      static_cast<double>(testing_support::AllocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MainMenuFrame);
 
 // Arg: 0 the Garden, 1 the Hallway.
 void BM_LoadArenaFromMenu(benchmark::State& state) {
