@@ -173,6 +173,8 @@ TEST(MainMenuScene, EveryButtonFollowsTheReleaseRule) {
       {kRight, kRight, [](MenuWorld& w) { return w.Selected() == AvailableMaps::TheHallwayScene; }},
       {"Canvas/SettingsButton", "Canvas/SettingsButton/Icon", [](MenuWorld& w) { return w.Shown(kPanel); }},
       {kPlay, "Canvas/Play/Label", [](MenuWorld& w) { return w.SceneName() == "TheGardenSceneV2"; }},
+      {"Canvas/SkinsButton", "Canvas/SkinsButton/Label",
+       [](MenuWorld& w) { return w.SceneName() == "SkinsScene"; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
@@ -205,9 +207,8 @@ TEST(MainMenuScene, EveryButtonFollowsTheReleaseRule) {
   world.TapAndSettle("Canvas/SettingsPanel/Panel/CloseButton");
   EXPECT_FALSE(world.Shown(kPanel));
   EXPECT_EQ(world.Clicks(), 3u);
-  for (const char* placed :
-       {"Canvas/TutorialButton", "Canvas/SkinsButton", "Canvas/PlayServices/AchievementsBtn",
-        "Canvas/PlayServices/LeaderBoardsBtn", "Canvas/PlayServices/ProfileBtn"}) {
+  for (const char* placed : {"Canvas/TutorialButton", "Canvas/PlayServices/AchievementsBtn",
+                             "Canvas/PlayServices/LeaderBoardsBtn", "Canvas/PlayServices/ProfileBtn"}) {
     SCOPED_TRACE(placed);
     EXPECT_FALSE(world.Get<engine::Button>(placed)->IsUsable());
     world.TapAndSettle(placed);
