@@ -1,6 +1,7 @@
 #include "game/arena/AIController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -53,7 +54,10 @@ void AIController::OnCreate() {
   isDeadHash = engine::Animator::ParameterId("isDead");
   attackHash = engine::Animator::ParameterId("Attack");
   if (engine::SceneObject* manager = gameManager.Get()) spawnManager = manager->FindComponent<SpawnManager>();
-  if (agent != nullptr) baseSpeed = agent->speed;
+  if (agent != nullptr) {
+    baseSpeed = agent->speed;
+    agentTurnsModel = agent->updateRotation;
+  }
   targetHeightAdjust = {0, -2.4f, 0};
   model = zombie.Child(0);
 
@@ -138,6 +142,31 @@ void AIController::OnFrame() {
     agent->updatePosition = false;
     Attack();
   }
+  // While the model stands for its swing the agent goes on in the crowd without it, and its
+  // velocity (towards a destination that moved, or aside round a neighbour) says nothing of
+  // where the model should face: the zombie turns its model itself, towards the player.
+  const bool standing = !agent->updatePosition;
+  agent->updateRotation = agentTurnsModel && !standing;
+  if (standing) FaceAimPoint();
+}
+
+// Once stopped, nothing else turns the model: a zombie that came up beside the player, whose
+// player was pushed back, or that the crowd turned aside would keep facing the way it came
+// and swing at the air for ever. It turns as its agent would turn it while walking, at
+// angularSpeed, and not at all when the scene switched the agent's turning off or the agent
+// is disabled.
+void AIController::FaceAimPoint() {
+  if (model == nullptr || !agentTurnsModel || !agent->Enabled()) return;
+  const engine::Vec3 to = AimPoint() - model->Position();
+  if (to.x * to.x + to.z * to.z < 1e-6f) return;
+  const engine::Quat now = model->Rotation();
+  const engine::Vec3 forward = now * engine::kForward;
+  float turn = std::atan2(to.x, to.z) - std::atan2(forward.x, forward.z);
+  if (turn > engine::kPi) turn -= 2 * engine::kPi;
+  if (turn < -engine::kPi) turn += 2 * engine::kPi;
+  const float most = std::max(0.0f, agent->angularSpeed) * engine::kDegToRad * GetEngine().DeltaTime();
+  turn = std::clamp(turn, -most, most);
+  if (std::fabs(turn) > 1e-6f) model->SetRotation(glm::angleAxis(turn, engine::kUp) * now);
 }
 
 engine::Routine AIController::RecalculateAgentPath() {
@@ -170,6 +199,7 @@ void AIController::ResetAI() {
   if (agent != nullptr) {
     agent->SetEnabled(true);
     agent->updatePosition = true;
+    agent->updateRotation = agentTurnsModel;
   }
   isSeeking = false;
   isOutOfSpawn = false;

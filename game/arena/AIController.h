@@ -2,8 +2,9 @@
 // Drives a pooled zombie over the navigation mesh. Released by the spawn director, it walks
 // to a random point of its out-of-spawn rectangle, then seeks the aim point 2.4 units below
 // the player object, correcting its destination every seekWaitTime; in reach it stops and
-// swings. Two seconds after its death Respawn puts it at a random spawn point, resets it,
-// returns it to its backstage pool and makes it a little faster for its next appearance.
+// swings, turning its model towards the aim point while it stands. Two seconds after its death
+// Respawn puts it at a random spawn point, resets it, returns it to its backstage pool and makes
+// it a little faster for its next appearance.
 //
 // Layout: this object carries AIController, HealthManager and Bounty; its first child (the
 // model child) carries the NavAgent, the Animator and AnimationEventAttack; the hit zones
@@ -79,6 +80,9 @@ class AIController : public engine::Component {
   bool DestinationReached() const;
   bool InAttackRange() const;
   void Attack();
+  // Turns the model (about the vertical only) towards the aim point, at most the agent's
+  // angularSpeed over this frame's scaled step.
+  void FaceAimPoint();
   void WarpSpawnPoint();
   void ResetAI();
   void IncrementSpeed();
@@ -90,6 +94,7 @@ class AIController : public engine::Component {
   SpawnManager* spawnManager = nullptr;
   engine::SceneObject* model = nullptr;
   engine::RoutineHandle retargeting;
+  bool agentTurnsModel = true;  // the agent's updateRotation as the scene gave it
 };
 
 }  // namespace game

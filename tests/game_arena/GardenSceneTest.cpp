@@ -104,8 +104,9 @@ TEST(GardenScene, ARunReleasesZombiesThatWalkSeekAndPushThePlayerBack) {
   auto& director = *world.Get<game::SpawnManager>("GameManager");
   engine::SceneObject* player = world.Find("Player");
   const float startZ = player->Position().z;
-  world.Run(30);
-  EXPECT_EQ(director.callNumber, static_cast<int>(30 / director.zombiesWaitTime));
+  // The three walkers kill at the back line at 27.4 s (seed 1): look while the player stands.
+  world.Run(25);
+  EXPECT_EQ(director.callNumber, static_cast<int>(25 / director.zombiesWaitTime));
   EXPECT_EQ(director.zombiesOnStage, 3);
   EXPECT_EQ(OnStage(director), 3);
   int seeking = 0;

@@ -35,12 +35,13 @@ const std::string kCounter = "Canvas/PointsCounter/Text";
 const std::vector<std::string> kBoxSet = {"GameManager:SpawnManager.zombiesWaitTime=1000",
                                           "GameManager:SpawnManager.powerUpMinWaitTime=20",
                                           "GameManager:SpawnManager.powerUpMaxWaitTime=20"};
-// Tiers of one kill, the box at 34 s, and empty reserves for the M1911, the P90 and the first
-// locked gun.
+// Tiers of one kill, the first walkers at 8 s, the box at 19 s, and empty reserves for the
+// M1911, the P90 and the first locked gun.
 const std::vector<std::string> kAmmoSet = {
     "GameManager:ProgressionManager.killTiers=[1, 1, 15, 20, 25, 30, 35]",
-    "GameManager:SpawnManager.powerUpMinWaitTime=34",
-    "GameManager:SpawnManager.powerUpMaxWaitTime=34",
+    "GameManager:SpawnManager.zombiesWaitTime=8",
+    "GameManager:SpawnManager.powerUpMinWaitTime=19",
+    "GameManager:SpawnManager.powerUpMaxWaitTime=19",
     kHolder + "M1911_:Ammo.ammoInGear=0",
     kHolder + "P90_:Ammo.ammoInGear=0",
     kHolder + "MachineGun2_:Ammo.ammoInGear=0"};
@@ -102,14 +103,14 @@ TEST(ScriptedBox, TheScriptsShootABoxAndTheRewardShowsAsTheReadmeSays) {
        "power_up_ammo.json",
        1,
        kAmmoSet,
-       48,
+       34,
        PowerUpType::Ammo,
        "Ammo!",
        "00000120",
        1,
        "Revolver_",
        3,
-       {{"Revolver_", 18}, {"M1911_", 30}, {"P90_", 100}, {"MachineGun2_", 0}, {"Deagle_", 136}}},
+       {{"Revolver_", 30}, {"M1911_", 30}, {"P90_", 100}, {"MachineGun2_", 0}, {"Deagle_", 136}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -36,7 +36,7 @@ TEST(ScriptedRun, AWholeRunKillsUnlocksDiesDeclinesAndShowsTheStatistics) {
   EXPECT_FALSE(world.Shown(run_test::kKeepPlaying));
   EXPECT_TRUE(world.Shown(run_test::kStats));
   EXPECT_EQ(world.TextOf(run_test::kStats + "/Kills/Value"), "1");
-  EXPECT_EQ(world.TextOf(run_test::kStats + "/TimeSurvived/Value"), "00:00:46");
+  EXPECT_EQ(world.TextOf(run_test::kStats + "/TimeSurvived/Value"), "00:00:33");
   EXPECT_EQ(world.TextOf(run_test::kStats + "/Accuracy/Value"), "8.33%");
   EXPECT_EQ(world.TextOf(run_test::kStats + "/Points/Value"), "00000010");
   EXPECT_EQ(world.prefs.GetInt("Points"), 10);

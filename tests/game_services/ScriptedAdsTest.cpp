@@ -28,7 +28,7 @@ TEST(ScriptedAds, AContinueByVideoThenASecondDeathAndTheDoubleUp) {
   engine::LogCapture log;
   ASSERT_TRUE(world.LoadGarden({kFirstTierOfOneKill}, /*zombies=*/true));
   ASSERT_TRUE(Play(world, "keep_playing.json"));
-  // The continue: closed at 63.5 s of the script, 46.6 s of game time.
+  // The continue: closed at 63.5 s of the script, 33.9 s of game time.
   world.Run(63.6f);
   EXPECT_EQ(world.Death().deathCountThisSession, 1);
   EXPECT_EQ(world.engine.TimeScale(), 1.0f);
