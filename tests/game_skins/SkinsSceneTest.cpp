@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/effects/MeshRenderer.h"
 #include "engine/input/TouchInput.h"
-#include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
@@ -157,35 +160,53 @@ TEST(SkinsScene, EveryButtonShowsItsGunInItsSkin) {
   }
 }
 
-// The README's scripts, as it runs them: from the menu's skins button to the Garden.
+// The README's scripts, as it runs them: each run a process of its own (a world seeded 1),
+// one after the other on one store (--prefs), from the menu's skins button to the Garden.
+class ReadmeRuns {
+ public:
+  // The next run, on the store the last one left; `scene` empty boots as the runner does.
+  ShippedWorld& Next(const std::string& script, const std::string& scene, float seconds,
+                     engine::AdScript ads = {}) {
+    auto fresh = std::make_unique<ShippedWorld>(std::move(ads));
+    if (last_)
+      last_->Prefs().ForEach([&](std::string_view key, bool isFloat, std::int32_t i, float f) {
+        if (isFloat)
+          fresh->Prefs().SetFloat(key, f);
+        else
+          fresh->Prefs().SetInt(key, i);
+      });
+    last_ = std::move(fresh);
+    EXPECT_TRUE(last_->Play(script));
+    EXPECT_TRUE(last_->Load(scene.empty() ? "LoadingScene" : scene));
+    last_->Run(seconds);
+    return *last_;
+  }
+
+ private:
+  std::unique_ptr<ShippedWorld> last_;
+};
+
 TEST(SkinsScene, TheSkinsScriptsPlayAsTheReadmeSays) {
+  engine::LogCapture log;
+  ReadmeRuns runs;
   {
     SCOPED_TRACE("skins_open");
-    ShippedWorld world;
-    ASSERT_TRUE(world.Play("skins_open.json"));
-    ASSERT_TRUE(world.Load("LoadingScene"));
-    world.Run(3);
+    ShippedWorld& world = runs.Next("skins_open.json", "", 3);
     EXPECT_EQ(world.SceneName(), "SkinsScene");
     EXPECT_EQ(world.Shown().displayedWeapon, WeaponName::Revolver_);
     EXPECT_EQ(world.Shown().displayedSkin, SkinType::Default_);
-    EXPECT_EQ(world.Stored("Revolver_Default_Equipped"), 1);
+    for (WeaponName gun : kGuns)
+      EXPECT_EQ(world.Stored(game::SkinKey(gun, SkinType::Default_, VarType::Equipped)), 1);
   }
   {
     SCOPED_TRACE("skins_turn_zoom");
-    ShippedWorld world;
-    ASSERT_TRUE(world.Play("skins_turn_zoom.json"));
-    ASSERT_TRUE(world.Load("SkinsScene"));
-    world.Run(4);
-    const engine::SceneObject* showcase = world.Find("Showcase");
-    EXPECT_NEAR(showcase->EulerAngles().y, 143.333f, 0.01f) << "turned by -216.7 degrees";
-    EXPECT_NEAR(showcase->LocalScale().x, 1.6f, 1e-4f);
+    ShippedWorld& world = runs.Next("skins_turn_zoom.json", "SkinsScene", 4);
+    EXPECT_NEAR(world.Find("Showcase")->EulerAngles().y, 143.333f, 0.01f) << "turned by -216.7 degrees";
+    EXPECT_NEAR(world.Find("Showcase")->LocalScale().x, 1.6f, 1e-4f);
   }
   {
     SCOPED_TRACE("skins_locked");
-    ShippedWorld world;
-    ASSERT_TRUE(world.Play("skins_locked.json"));
-    ASSERT_TRUE(world.Load("SkinsScene"));
-    world.Run(3);
+    ShippedWorld& world = runs.Next("skins_locked.json", "SkinsScene", 3);
     EXPECT_EQ(world.Shown().displayedWeapon, WeaponName::Deagle_);
     EXPECT_EQ(world.Shown().displayedSkin, SkinType::Skin1_);
     EXPECT_TRUE(world.Active("Canvas/LockScreen"));
@@ -193,15 +214,11 @@ TEST(SkinsScene, TheSkinsScriptsPlayAsTheReadmeSays) {
     EXPECT_NEAR(world.Find("Showcase")->EulerAngles().y, 0.0f, 1e-3f) << "the swipe turned nothing";
   }
   {
-    SCOPED_TRACE("skins_unlock_save, then skins_back_play with the same store");
-    engine::AdScript script;
-    script.readySeconds = 1;                               // --ad-ready-delay 1
-    script.outcome = engine::AdScript::Outcome::Finished;  // --ad-result finished
-    ShippedWorld world(script);
-    engine::LogCapture log;
-    ASSERT_TRUE(world.Play("skins_unlock_save.json"));
-    ASSERT_TRUE(world.Load("LoadingScene"));
-    world.Run(21);
+    SCOPED_TRACE("skins_unlock_save");
+    engine::AdScript ads;
+    ads.readySeconds = 1;                               // --ad-ready-delay 1
+    ads.outcome = engine::AdScript::Outcome::Finished;  // --ad-result finished
+    ShippedWorld& world = runs.Next("skins_unlock_save.json", "", 21, ads);
     EXPECT_EQ(world.SceneName(), "SkinsScene");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Plain, "Unlocked M1911_Skin1_Owned"));
     EXPECT_EQ(world.Shown().displayedWeapon, WeaponName::M1911_);
@@ -219,13 +236,13 @@ TEST(SkinsScene, TheSkinsScriptsPlayAsTheReadmeSays) {
     EXPECT_EQ(world.Stored("M1911_Default_Equipped"), 0);
     EXPECT_EQ(world.Stored("M1911_Skin1_Equipped"), 1);
     EXPECT_EQ(world.Stored("M1911_Skin2_Equipped"), 0);
-
-    ASSERT_TRUE(world.Play("skins_back_play.json"));
-    ASSERT_TRUE(world.Load("SkinsScene"));
-    EXPECT_EQ(world.Shown().displayedWeapon, WeaponName::Revolver_);
-    world.Run(5);
+  }
+  {
+    SCOPED_TRACE("skins_back_play");
+    ShippedWorld& world = runs.Next("skins_back_play.json", "SkinsScene", 5);
     EXPECT_EQ(world.SceneName(), "TheGardenSceneV2");
     EXPECT_EQ(world.Stored("M1911_Skin1_Equipped"), 1) << "the saved skin is kept";
+    EXPECT_EQ(world.Stored("M1911_Skin1_Owned"), 1);
   }
 }
 
