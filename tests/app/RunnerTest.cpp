@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,13 +15,24 @@
 
 namespace {
 
+// A folder of this test process's own under the temporary folder, so that runs of the suite
+// side by side never read each other's dumps and stores.
+std::string Scratch() {
+  static const std::string dir = [] {
+    std::string d = testing::TempDir() + "backline_runner_" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
 struct RunResult {
   int exitCode;
   std::string output;  // stdout and stderr together
 };
 
 RunResult Backline(const std::string& args) {
-  std::string dir = testing::TempDir();
+  std::string dir = Scratch();
   std::string command =
       std::string(BACKLINE_BINARY) + " " + args + " --prefs " + dir + "runner_prefs.db 2>&1";
   RunResult run{-1, ""};
@@ -41,7 +54,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(Runner, SameSeedGivesTheSameDumpAndAnotherSeedAnother) {
-  std::string dir = testing::TempDir();
+  std::string dir = Scratch();
   std::string base = "--headless --scene Sandbox --seconds 10 --quiet --dump " + dir;
   ASSERT_EQ(Backline(base + "a.json --seed 5").exitCode, 0);
   ASSERT_EQ(Backline(base + "b.json --seed 5").exitCode, 0);
@@ -60,7 +73,7 @@ TEST(Runner, SameSeedGivesTheSameDumpAndAnotherSeedAnother) {
 }
 
 TEST(Runner, TheDumpListsTheMixersExposedLevels) {
-  std::string dir = testing::TempDir();
+  std::string dir = Scratch();
   RunResult run = Backline("--headless --scene TheGardenSceneV2 --seconds 2.5 --quiet --input " +
                            std::string(BACKLINE_CONTENT_DIR) + "/scripts/settings_effects.json --dump " +
                            dir + "mixer.json");
@@ -76,7 +89,7 @@ TEST(Runner, TheDumpListsTheMixersExposedLevels) {
 }
 
 TEST(Runner, SetChangesAFieldBeforeTheSceneStarts) {
-  std::string dir = testing::TempDir();
+  std::string dir = Scratch();
   RunResult run = Backline(
       "--headless --scene Sandbox --frames 1 --quiet --set 'Fan:Spinner.degreesPerSecond=0' --dump " + dir +
       "set.json");
@@ -128,7 +141,7 @@ TEST(Runner, BadInputGivesAClearMessageAndANonZeroExit) {
 // With no --scene a run starts as a launch does: the loading scene opens the main menu, and
 // the report says how long that took. --pref puts stored values in first.
 TEST(Runner, WithoutASceneTheRunBootsToTheMainMenu) {
-  std::string dump = testing::TempDir() + "boot.json";
+  std::string dump = Scratch() + "boot.json";
   RunResult run =
       Backline("--headless --seconds 2 --pref Points=12000 --pref Sensitivity=5.5 --dump " + dump);
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -146,7 +159,7 @@ TEST(Runner, WithoutASceneTheRunBootsToTheMainMenu) {
 }
 
 TEST(Runner, ABrokenSceneFileFailsTheRunWithItsMessage) {
-  std::string dir = testing::TempDir() + "broken_content";
+  std::string dir = Scratch() + "broken_content";
   std::string cmd = "rm -rf " + dir + " && mkdir -p " + dir +
                     "/scenes && printf '%s' '{\"scenes\": {\"Bad\": \"bad.json\"}}' > " + dir +
                     "/scenes/scenes.json && printf '%s' '{\"objects\": [{\"name\": \"A\", \"components\": "
@@ -159,7 +172,7 @@ TEST(Runner, ABrokenSceneFileFailsTheRunWithItsMessage) {
 }
 
 TEST(Runner, ASceneFileValueOutsideAFieldRuleFailsTheRunNamingFileObjectAndField) {
-  std::string dir = testing::TempDir() + "ruled_content";
+  std::string dir = Scratch() + "ruled_content";
   std::string cmd =
       "rm -rf " + dir + " && mkdir -p " + dir +
       "/scenes && printf '%s' '{\"scenes\": {\"Bad\": \"bad.json\"}}' > " + dir +
