@@ -32,6 +32,15 @@ class FingerSlots {
     far_.emplace_back(fingerId, slot);
     return slot;
   }
+  // The same for lists that hold `have` slots: `grow(n)` adds n slots to them when a new
+  // finger needs room (the component's InitializeLists).
+  template <typename Grow>
+  int SlotOf(int fingerId, int have, Grow&& grow) {
+    int size = have;
+    const int slot = SlotOf(fingerId, size);
+    if (size > have) grow(size - have);
+    return slot;
+  }
   void Clear() { far_.clear(); }
 
  private:

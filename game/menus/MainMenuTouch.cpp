@@ -63,11 +63,8 @@ void MainMenuTouch::InitializeLists(int initLength) {
 }
 
 int MainMenuTouch::SlotOf(int fingerId) {
-  const int have = static_cast<int>(touchBeganOnInteractableObj.size());
-  int size = have;
-  const int slot = slots.SlotOf(fingerId, size);
-  if (size > have) InitializeLists(size - have);
-  return slot;
+  return slots.SlotOf(fingerId, static_cast<int>(touchBeganOnInteractableObj.size()),
+                      [this](int n) { InitializeLists(n); });
 }
 
 void MainMenuTouch::OnFrame() {

@@ -109,11 +109,8 @@ void TouchFeatures::InitializeLists(int initLength) {
 }
 
 int TouchFeatures::SlotOf(int fingerId) {
-  const int have = static_cast<int>(currentTouchPosList.size());
-  int size = have;
-  const int slot = slots.SlotOf(fingerId, size);
-  if (size > have) InitializeLists(size - have);
-  return slot;
+  return slots.SlotOf(fingerId, static_cast<int>(currentTouchPosList.size()),
+                      [this](int n) { InitializeLists(n); });
 }
 
 void TouchFeatures::OnFrame() {
