@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -9,13 +10,23 @@ namespace engine {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 1: the best score only; 2: the best run scores with their dates (runs).
+constexpr int kSchemaVersion = 2;
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS profile (id INTEGER PRIMARY KEY CHECK (id = 1), signed_in INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS scores (leaderboard TEXT PRIMARY KEY, best INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS achievements (achievement TEXT PRIMARY KEY, progress REAL NOT NULL);"
-    "PRAGMA user_version = 1;";
+    "CREATE TABLE IF NOT EXISTS runs (leaderboard TEXT NOT NULL, score INTEGER NOT NULL, at INTEGER);";
+
+// A store of version 1 kept the best score without a date: it becomes the first dated row.
+const char* const kFromVersion1 =
+    "INSERT INTO runs (leaderboard, score, at) SELECT leaderboard, best, NULL FROM scores;";
+
+bool Before(const ScoreEntry& a, const ScoreEntry& b) {
+  if (a.score != b.score) return a.score > b.score;
+  return a.at.value_or(0) < b.at.value_or(0);
+}
 
 bool IsBrokenCode(int code) {
   int primary = code & 0xff;
@@ -42,6 +53,10 @@ class Statement {
   void Bind(int index, std::int64_t value) {
     if (Ok()) code_ = sqlite3_bind_int64(stmt_, index, value);
   }
+  void BindNull(int index) {
+    if (Ok()) code_ = sqlite3_bind_null(stmt_, index);
+  }
+  bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
   void Bind(int index, double value) {
     if (Ok()) code_ = sqlite3_bind_double(stmt_, index, value);
   }
@@ -127,6 +142,7 @@ void GamesStore::Close() {
   signedIn_ = false;
   scores_.clear();
   progress_.clear();
+  top_.clear();
 }
 
 GamesStore::Attached GamesStore::Attach(const std::string& file, std::string& error) {
@@ -138,16 +154,19 @@ GamesStore::Attached GamesStore::Attach(const std::string& file, std::string& er
   auto kindOf = [](int code) { return IsBrokenCode(code) ? Attached::Broken : Attached::Other; };
   int code = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (code != SQLITE_OK) return fail(Attached::Other, db_ != nullptr ? sqlite3_errmsg(db_) : "cannot open");
+  int found = 0;
   {
     Statement version(db_, "PRAGMA user_version");
-    int found = version.Step() ? static_cast<int>(version.Int(0)) : 0;
+    found = version.Step() ? static_cast<int>(version.Int(0)) : 0;
     if (!version.Ok()) return fail(kindOf(version.Code()), version.Message());
     if (found > kSchemaVersion)
       return fail(Attached::Newer,
                   "it was written by a newer version of the game (schema " + std::to_string(found) + ")");
   }
+  const std::string schema = std::string("BEGIN;") + kSchema + (found == 1 ? kFromVersion1 : "") +
+                             "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";COMMIT;";
   char* message = nullptr;
-  code = sqlite3_exec(db_, kSchema, nullptr, nullptr, &message);
+  code = sqlite3_exec(db_, schema.c_str(), nullptr, nullptr, &message);
   if (code != SQLITE_OK) {
     std::string text = message != nullptr ? message : sqlite3_errstr(code);
     sqlite3_free(message);
@@ -165,18 +184,28 @@ GamesStore::Attached GamesStore::Load(std::string& error) {
   };
   const Query queries[] = {{"SELECT signed_in FROM profile WHERE id = 1", 0},
                            {"SELECT leaderboard, best FROM scores", 1},
-                           {"SELECT achievement, progress FROM achievements", 2}};
+                           {"SELECT achievement, progress FROM achievements", 2},
+                           {"SELECT leaderboard, score, at FROM runs", 3}};
   for (const Query& q : queries) {
     Statement s(db_, q.sql);
     while (s.Step()) {
       if (q.kind == 0) signedIn_ = s.Int(0) != 0;
       if (q.kind == 1) scores_[s.Text(0)] = s.Int(1);
       if (q.kind == 2) progress_[s.Text(0)] = s.Double(1);
+      if (q.kind == 3) {
+        ScoreEntry e{s.Int(1), std::nullopt};
+        if (!s.IsNull(2)) e.at = s.Int(2);
+        top_[s.Text(0)].push_back(e);
+      }
     }
     if (!s.Ok()) {
       error = s.Message();
       return IsBrokenCode(s.Code()) ? Attached::Broken : Attached::Other;
     }
+  }
+  for (auto& [id, list] : top_) {
+    std::sort(list.begin(), list.end(), Before);
+    if (list.size() > static_cast<size_t>(kTopScores)) list.resize(kTopScores);
   }
   return Attached::Ok;
 }
@@ -223,6 +252,40 @@ bool GamesStore::SetProgress(const std::string& achievementId, double progress, 
   }
   progress_[achievementId] = progress;
   return true;
+}
+
+bool GamesStore::AddScore(const std::string& leaderboardId, std::int64_t score, std::int64_t at,
+                          std::string& error) {
+  std::vector<ScoreEntry> list = TopScores(leaderboardId);
+  const ScoreEntry entry{score, at};
+  list.insert(std::upper_bound(list.begin(), list.end(), entry, Before), entry);
+  if (list.size() > static_cast<size_t>(kTopScores)) {
+    if (list.back() == entry) return true;  // not among the best: nothing to keep
+    list.pop_back();
+  }
+  // The new row, then the file keeps only the best rows of that leaderboard, as memory does.
+  Statement add(db_, "INSERT INTO runs (leaderboard, score, at) VALUES (?1, ?2, ?3)");
+  add.Bind(1, leaderboardId);
+  add.Bind(2, score);
+  add.Bind(3, at);
+  add.Step();
+  Statement trim(db_,
+                 "DELETE FROM runs WHERE leaderboard = ?1 AND rowid NOT IN (SELECT rowid FROM runs WHERE "
+                 "leaderboard = ?1 ORDER BY score DESC, IFNULL(at, 0) ASC LIMIT ?2)");
+  trim.Bind(1, leaderboardId);
+  trim.Bind(2, static_cast<std::int64_t>(kTopScores));
+  if (add.Ok()) trim.Step();
+  if (!add.Ok() || !trim.Ok()) {
+    error = !add.Ok() ? add.Message() : trim.Message();
+    return false;
+  }
+  top_[leaderboardId] = std::move(list);
+  return true;
+}
+
+std::vector<ScoreEntry> GamesStore::TopScores(const std::string& leaderboardId) const {
+  auto it = top_.find(leaderboardId);
+  return it == top_.end() ? std::vector<ScoreEntry>{} : it->second;
 }
 
 std::optional<std::int64_t> GamesStore::BestScore(const std::string& leaderboardId) const {

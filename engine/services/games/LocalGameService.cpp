@@ -1,12 +1,12 @@
 #include "engine/services/games/LocalGameService.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 #include "engine/core/Log.h"
-#include "engine/services/games/GamesStore.h"
 
 namespace engine {
 
@@ -160,16 +160,24 @@ bool LocalGameService::Refuse(const char* what, const std::string& id, const Don
 }
 
 void LocalGameService::ReportScore(std::int64_t score, const std::string& leaderboardId, Done callback) {
+  reports_.push_back({ReportRecord::Kind::Score, leaderboardId, static_cast<double>(score), signedIn_});
   if (Refuse("score for", leaderboardId, callback)) return;
   bool ok = true;
   if (config_.games.FindLeaderboard(leaderboardId) == nullptr) {
     Log::Main().Error("games: no leaderboard with the id " + Quoted(leaderboardId) + " is configured");
     ok = false;
-  } else if (auto best = store_->BestScore(leaderboardId); !best || score > *best) {
+  } else {
     std::string error;
-    ok = store_->SetBestScore(leaderboardId, score, error);
+    if (auto best = store_->BestScore(leaderboardId); !best || score > *best)
+      ok = store_->SetBestScore(leaderboardId, score, error);
+    const std::int64_t now = config_.clock ? config_.clock()
+                                           : std::chrono::duration_cast<std::chrono::seconds>(
+                                                 std::chrono::system_clock::now().time_since_epoch())
+                                                 .count();
+    if (ok) ok = store_->AddScore(leaderboardId, score, now, error);
     if (!ok) Log::Main().Warning("games: cannot keep the score in " + store_->Path() + ": " + error);
   }
+  if (!ok) reports_.back().accepted = false;
   if (ok) Debug("score " + std::to_string(score) + " reported to " + leaderboardId);
   Later([callback = std::move(callback), ok] {
     if (callback) callback(ok);
@@ -177,6 +185,7 @@ void LocalGameService::ReportScore(std::int64_t score, const std::string& leader
 }
 
 void LocalGameService::ReportProgress(const std::string& achievementId, double progress, Done callback) {
+  reports_.push_back({ReportRecord::Kind::Progress, achievementId, progress, signedIn_});
   if (Refuse("progress on", achievementId, callback)) return;
   bool ok = true;
   if (config_.games.FindAchievement(achievementId) == nullptr) {
@@ -194,6 +203,7 @@ void LocalGameService::ReportProgress(const std::string& achievementId, double p
       if (!ok) Log::Main().Warning("games: cannot keep the progress in " + store_->Path() + ": " + error);
     }
   }
+  if (!ok) reports_.back().accepted = false;
   if (ok) Debug("progress " + Percent(progress) + " reported on " + achievementId);
   Later([callback = std::move(callback), ok] {
     if (callback) callback(ok);
@@ -212,7 +222,8 @@ std::vector<AchievementRow> LocalGameService::AchievementRows() const {
 std::vector<LeaderboardRow> LocalGameService::LeaderboardRows() const {
   std::vector<LeaderboardRow> rows;
   for (const GameEntry& e : config_.games.leaderboards)
-    rows.push_back({e.name, e.id, e.title, store_->BestScore(e.id), config_.playerName});
+    rows.push_back(
+        {e.name, e.id, e.title, store_->BestScore(e.id), config_.playerName, store_->TopScores(e.id)});
   return rows;
 }
 
@@ -243,13 +254,15 @@ void LocalGameService::ShowLeaderboards() {
         (r.best ? std::to_string(*r.best) + " (" + r.playerName + ")" : std::string("no score yet")));
 }
 
-void LocalGameService::OnFrameBegin(Engine&) {
+void LocalGameService::OnFrameBegin(Engine& engine) {
   ResolvePrompt();
-  if (later_.empty()) return;
-  // Callbacks may ask for more; those run in the next frame.
-  running_.swap(later_);
-  for (auto& call : running_) call();
-  running_.clear();
+  if (!later_.empty()) {
+    // Callbacks may ask for more; those run in the next frame.
+    running_.swap(later_);
+    for (auto& call : running_) call();
+    running_.clear();
+  }
+  screens_.Sync(engine, *this);
 }
 
 }  // namespace engine

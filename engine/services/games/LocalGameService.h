@@ -15,7 +15,8 @@
 // better); progress is clamped to [0, 100] and never goes down; an achievement is unlocked at
 // 100. A report that cannot be written fails (callback false).
 //
-// Screens: ShowAchievements / ShowLeaderboards open a screen the window draws from the rows
+// Screens: the prompt while it waits for the player, and ShowAchievements / ShowLeaderboards,
+// show as interface objects above every scene (GameServiceScreens.h) built from the rows
 // below; with logScreens each row is also written to the log.
 //
 // Install (Social first, then this, both before the Engine):
@@ -34,11 +35,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"  // Engine.h needs it complete
 #include "engine/services/games/GameService.h"
+#include "engine/services/games/GameServiceScreens.h"
+#include "engine/services/games/GamesStore.h"
 #include "engine/services/games/SocialPlatform.h"
 
 namespace engine {
-
-class GamesStore;
 
 // How the sign-in prompt is answered: headless by the script, Wait for the window.
 enum class SignInAnswer { Accept, Decline, Fail, Wait };
@@ -54,6 +55,22 @@ struct LocalGameServiceConfig {
   std::string playerName = "Player";
   SignInAnswer promptAnswer = SignInAnswer::Accept;
   bool logScreens = true;
+  // The localization table of the screens' texts; the achievements' and the leaderboard's
+  // titles are its keys by constant name (descriptions: name + "_description").
+  std::string l10nTable = "Services";
+  // When a score is reported, in seconds since 1970 (UTC); empty: the system clock.
+  std::function<std::int64_t()> clock;
+  // The screens' dates, minutes east of UTC; empty: this machine's local time.
+  std::optional<int> utcOffsetMinutes;
+};
+
+// A report as the service received it in this run, accepted or refused.
+struct ReportRecord {
+  enum class Kind { Score, Progress };
+  Kind kind = Kind::Score;
+  std::string id;
+  double value = 0;
+  bool accepted = false;
 };
 
 struct AchievementRow {
@@ -66,6 +83,7 @@ struct LeaderboardRow {
   std::string name, id, title;
   std::optional<std::int64_t> best;  // the player's best score
   std::string playerName;
+  std::vector<ScoreEntry> top;  // the best run scores with their dates, best first
 };
 
 class LocalGameService : public System, public GameService, public SocialPlatform {
@@ -96,6 +114,8 @@ class LocalGameService : public System, public GameService, public SocialPlatfor
 
   // The prompt, for the window.
   bool PromptOpen() const { return prompt_.has_value(); }
+  // Open and left to the player (SignInAnswer::Wait): the prompt screen shows.
+  bool PromptWaiting() const { return prompt_.has_value() && prompt_->answer == SignInAnswer::Wait; }
   const std::string& PlayerName() const { return config_.playerName; }
   void AnswerPrompt(SignInAnswer answer);
   int PromptsShown() const { return promptsShown_; }
@@ -106,6 +126,10 @@ class LocalGameService : public System, public GameService, public SocialPlatfor
   void CloseScreen() { screen_ = Screen::None; }
   std::vector<AchievementRow> AchievementRows() const;
   std::vector<LeaderboardRow> LeaderboardRows() const;
+
+  // Every report of this run, in order.
+  const std::vector<ReportRecord>& Reports() const { return reports_; }
+  const LocalGameServiceConfig& Settings() const { return config_; }
 
   // Whether scores reach the file (false: in memory only, see the log).
   bool StoreOnDisk() const;
@@ -132,6 +156,8 @@ class LocalGameService : public System, public GameService, public SocialPlatfor
   Screen screen_ = Screen::None;
   std::vector<std::function<void()>> later_;
   std::vector<std::function<void()>> running_;
+  std::vector<ReportRecord> reports_;
+  GameServiceScreens screens_;
 };
 
 }  // namespace engine
