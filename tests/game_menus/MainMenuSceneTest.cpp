@@ -17,6 +17,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/TouchInput.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/services/games/LocalGameService.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
 #include "game/menus/MainMenuZombieInteract.h"
@@ -50,6 +51,10 @@ struct MenuWorld : menu_test::MenuWorld {
     return Load("LoadingScene") && InScene("MainMenuScene");
   }
   std::string TextOf(const std::string& path) const { return Get<engine::Text>(path)->GetText(); }
+  // The local game service, signed in by the loading scene.
+  engine::LocalGameService& Games() const {
+    return *static_cast<engine::LocalGameService*>(GetEngine().Service<engine::GameService>());
+  }
   // Every object and component there is, as the runner counts them.
   std::pair<int, int> Census() const {
     int objects = 0, components = 0;
@@ -175,6 +180,13 @@ TEST(MainMenuScene, EveryButtonFollowsTheReleaseRule) {
       {kPlay, "Canvas/Play/Label", [](MenuWorld& w) { return w.SceneName() == "TheGardenSceneV2"; }},
       {"Canvas/SkinsButton", "Canvas/SkinsButton/Label",
        [](MenuWorld& w) { return w.SceneName() == "SkinsScene"; }},
+      // Signed in at start-up (the loading scene's sign-in, its prompt accepted).
+      {"Canvas/PlayServices/AchievementsBtn", "Canvas/PlayServices/AchievementsBtn/Icon",
+       [](MenuWorld& w) { return w.Games().OpenScreen() == engine::LocalGameService::Screen::Achievements; }},
+      {"Canvas/PlayServices/LeaderBoardsBtn", "Canvas/PlayServices/LeaderBoardsBtn/Icon",
+       [](MenuWorld& w) { return w.Games().OpenScreen() == engine::LocalGameService::Screen::Leaderboards; }},
+      {"Canvas/PlayServices/ProfileBtn", "Canvas/PlayServices/ProfileBtn/Icon",
+       [](MenuWorld& w) { return !w.Games().LocalUserAuthenticated(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
@@ -207,8 +219,7 @@ TEST(MainMenuScene, EveryButtonFollowsTheReleaseRule) {
   world.TapAndSettle("Canvas/SettingsPanel/Panel/CloseButton");
   EXPECT_FALSE(world.Shown(kPanel));
   EXPECT_EQ(world.Clicks(), 3u);
-  for (const char* placed : {"Canvas/TutorialButton", "Canvas/PlayServices/AchievementsBtn",
-                             "Canvas/PlayServices/LeaderBoardsBtn", "Canvas/PlayServices/ProfileBtn"}) {
+  for (const char* placed : {"Canvas/TutorialButton"}) {
     SCOPED_TRACE(placed);
     EXPECT_FALSE(world.Get<engine::Button>(placed)->IsUsable());
     world.TapAndSettle(placed);
