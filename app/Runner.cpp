@@ -18,6 +18,7 @@
 #include "engine/render/SoundDevice.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/scene/Dump.h"
+#include "engine/services/games/LocalGameService.h"
 
 namespace app {
 
@@ -262,9 +263,13 @@ const Row kRunnerFlags[] = {
        r.o.host.gamesStorePath = v;
        return true;
      }},
-    {"--sign-in", "accept|decline|fail|wait", "how the sign-in prompt is answered",
+    {"--sign-in", "accept|decline|fail|wait",
+     "how the game service's sign-in prompt is answered (default: accept headless, a tap in the window)",
      [](Reading& r, const std::string& v, std::string& error) {
-       return engine::ParseSignInAnswer(v, r.o.host.signInAnswer, error);
+       engine::SignInAnswer answer{};
+       if (!engine::ParseSignInAnswer(v, answer, error)) return false;
+       r.o.host.signInAnswer = answer;
+       return true;
      }},
     {"--quiet", "", "print the report only",
      [](Reading& r, const std::string&, std::string&) {
@@ -340,6 +345,41 @@ int Prepare(const Options& options, engine::EngineHost& host, ColdStartClock& cl
   return 0;
 }
 
+engine::Value GamesDump(const engine::LocalGameService& games) {
+  using Screen = engine::LocalGameService::Screen;
+  engine::Value out = engine::Value::MakeMap();
+  out["signedIn"] = engine::Value(games.LocalUserAuthenticated());
+  out["promptOpen"] = engine::Value(games.PromptOpen());
+  out["promptsShown"] = engine::Value(games.PromptsShown());
+  const Screen screen = games.OpenScreen();
+  out["screen"] = engine::Value(std::string(screen == Screen::Achievements   ? "Achievements"
+                                            : screen == Screen::Leaderboards ? "Leaderboards"
+                                                                             : "None"));
+  engine::Value reports = engine::Value::MakeList();
+  for (const engine::ReportRecord& r : games.Reports()) {
+    engine::Value report = engine::Value::MakeMap();
+    report["kind"] =
+        engine::Value(std::string(r.kind == engine::ReportRecord::Kind::Score ? "score" : "progress"));
+    report["id"] = engine::Value(r.id);
+    report["value"] = engine::Value(r.value);
+    report["accepted"] = engine::Value(r.accepted);
+    reports.Push(std::move(report));
+  }
+  out["reports"] = std::move(reports);
+  engine::Value boards = engine::Value::MakeMap();
+  for (const engine::LeaderboardRow& row : games.LeaderboardRows()) {
+    engine::Value scores = engine::Value::MakeList();
+    for (const engine::ScoreEntry& e : row.top) scores.Push(engine::Value(e.score));
+    boards[row.name] = std::move(scores);
+  }
+  out["leaderboards"] = std::move(boards);
+  engine::Value achievements = engine::Value::MakeMap();
+  for (const engine::AchievementRow& row : games.AchievementRows())
+    achievements[row.name] = engine::Value(row.progress);
+  out["achievements"] = std::move(achievements);
+  return out;
+}
+
 }  // namespace
 
 int RunWindow(const Options& options, engine::WindowOptions window) {
@@ -350,6 +390,8 @@ int RunWindow(const Options& options, engine::WindowOptions window) {
   engine::SoundDevice sound;  // outlives the host, whose audio plays through it
   engine::HostConfig config = HostConfigFor(o);
   config.audioBackend = &sound;
+  // Without --sign-in the player answers the game service's prompt with a tap.
+  if (!config.signInAnswer) config.signInAnswer = engine::SignInAnswer::Wait;
   ColdStartClock clock;  // outlives the host, whose engine calls it
   engine::EngineHost host(config);
   if (int code = Prepare(o, host, clock); code != 0) return code;
@@ -403,6 +445,10 @@ int RunHeadless(const Options& options) {
       }
       dump["mixer"] = std::move(levels);
     }
+    // The game service: the sign-in, what shows, this run's reports and what the store keeps.
+    if (const auto* games =
+            dynamic_cast<const engine::LocalGameService*>(engine.Service<engine::GameService>()))
+      dump["games"] = GamesDump(*games);
     out << engine::ToJson(dump) << "\n";
     if (!out) {
       std::fprintf(stderr, "backline: cannot write the dump to %s\n", options.dumpPath.c_str());

@@ -91,7 +91,9 @@ bool EngineHost::Open(std::string& error) {
   games.storePath = !config_.gamesStorePath.empty() ? config_.gamesStorePath
                     : config_.prefsPath.empty()     ? std::string()
                                                     : GamesStorePathBeside(config_.prefsPath);
-  games.promptAnswer = config_.signInAnswer;
+  games.promptAnswer = config_.signInAnswer.value_or(SignInAnswer::Accept);
+  games.clock = config_.gamesClock;
+  games.utcOffsetMinutes = config_.gamesUtcOffsetMinutes;
   s.games = std::make_unique<LocalGameService>(std::move(games), s.social);
 
   std::string mixerPath = contentDir_ + "/audio/mixer.json";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,13 @@ struct HostConfig {
   std::string gamesConfigPath;      // empty: content/services/games.json
   AdScript adScript;
   std::vector<std::string> adGameIds;  // PLATFORM=ID over the ads configuration
-  SignInAnswer signInAnswer = SignInAnswer::Accept;
+  // How the game service's sign-in prompt is answered (--sign-in); empty: accepted, except in
+  // the window, where the runner leaves it to the player's tap on the prompt (Wait).
+  std::optional<SignInAnswer> signInAnswer;
+  // When the game service dates a score, and the offset its screens show dates in (tests fix
+  // both); empty: the system clock and this machine's local time.
+  std::function<std::int64_t()> gamesClock;
+  std::optional<int> gamesUtcOffsetMinutes;
   AudioBackend* audioBackend = nullptr;  // empty: the recording headless backend
 };
 

@@ -130,7 +130,11 @@ std::string Replace(std::string text, const std::string& what, const std::string
 
 std::string Percent(double progress) {
   char text[16];
-  std::snprintf(text, sizeof text, "%d%%", static_cast<int>(std::floor(progress)));
+  // Whole percentages as they are, others to a tenth: a total of 250000 points is 2.5 %.
+  if (progress == std::floor(progress))
+    std::snprintf(text, sizeof text, "%d%%", static_cast<int>(progress));
+  else
+    std::snprintf(text, sizeof text, "%.1f%%", std::floor(progress * 10) / 10);
   return text;
 }
 
