@@ -45,8 +45,10 @@ struct MenuWorld : menu_test::MenuWorld {
   bool InScene(const std::string& name, float maxSeconds = 2.0f) {
     return RunUntil([&] { return SceneName() == name; }, maxSeconds);
   }
-  // Boots as the game does: the loading scene, then the menu it opens.
+  // Boots as the game does: the loading scene, then the menu it opens. A later visit than the
+  // first, so the tutorial and the difficulty chooser do not open over the menu.
   bool Boot(const std::vector<std::pair<std::string, int>>& stored = {}) {
+    Store({{"FirstGame", 1}});
     Store(stored);
     return Load("LoadingScene") && InScene("MainMenuScene");
   }
@@ -101,6 +103,10 @@ TEST(MainMenuScene, TheLoadingSceneOpensTheMenuWithTheBarFollowingTheLoad) {
   EXPECT_TRUE(world.Shown("Canvas/PlayServices"));
   EXPECT_FALSE(world.Shown(kPanel));
   EXPECT_TRUE(world.Prefs().HasKey("Points"));
+  // A first visit: the tutorial and the difficulty chooser open over the menu.
+  EXPECT_TRUE(world.Shown("Canvas/TutorialPanel"));
+  EXPECT_TRUE(world.Shown("Canvas/DifficultyChooser"));
+  EXPECT_EQ(world.Prefs().GetInt("FirstGame"), 1);
 }
 
 TEST(MainMenuScene, TheHallwaysLockFollowsTheStoredTotal) {
@@ -168,7 +174,7 @@ TEST(MainMenuScene, TheRightArrowsHintPlaysUntilTheCarouselWasUsed) {
 }
 
 // Every menu button acts on a release over itself (or its label) with a click, and not on one
-// slid off it; the buttons of what comes later are placed but take no press.
+// slid off it.
 TEST(MainMenuScene, EveryButtonFollowsTheReleaseRule) {
   const struct {
     const char* button;
@@ -180,6 +186,8 @@ TEST(MainMenuScene, EveryButtonFollowsTheReleaseRule) {
       {kPlay, "Canvas/Play/Label", [](MenuWorld& w) { return w.SceneName() == "TheGardenSceneV2"; }},
       {"Canvas/SkinsButton", "Canvas/SkinsButton/Label",
        [](MenuWorld& w) { return w.SceneName() == "SkinsScene"; }},
+      {"Canvas/TutorialButton", "Canvas/TutorialButton/Label",
+       [](MenuWorld& w) { return w.Shown("Canvas/TutorialPanel"); }},
       // Signed in at start-up (the loading scene's sign-in, its prompt accepted).
       {"Canvas/PlayServices/AchievementsBtn", "Canvas/PlayServices/AchievementsBtn/Icon",
        [](MenuWorld& w) { return w.Games().OpenScreen() == engine::LocalGameService::Screen::Achievements; }},
@@ -219,13 +227,6 @@ TEST(MainMenuScene, EveryButtonFollowsTheReleaseRule) {
   world.TapAndSettle("Canvas/SettingsPanel/Panel/CloseButton");
   EXPECT_FALSE(world.Shown(kPanel));
   EXPECT_EQ(world.Clicks(), 3u);
-  for (const char* placed : {"Canvas/TutorialButton"}) {
-    SCOPED_TRACE(placed);
-    EXPECT_FALSE(world.Get<engine::Button>(placed)->IsUsable());
-    world.TapAndSettle(placed);
-    EXPECT_EQ(world.Clicks(), 3u);
-    EXPECT_EQ(world.SceneName(), "MainMenuScene");
-  }
 }
 
 TEST(MainMenuScene, TheMenusSettingsPanelStartsItsControlsAndSpeaksTheStoredLanguage) {
@@ -337,6 +338,7 @@ TEST(MainMenuScene, TheMenuScriptsPlayAsTheReadmeSays) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     MenuWorld world;
+    world.Store({{"FirstGame", 1}});  // as the README runs them, with --pref FirstGame=1
     world.Store(c.stored);
     std::string error;
     ASSERT_TRUE(engine::LoadInputScript(std::string(BACKLINE_CONTENT_DIR) + "/scripts/" + c.script,

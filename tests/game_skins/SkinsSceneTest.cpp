@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -164,9 +165,10 @@ TEST(SkinsScene, EveryButtonShowsItsGunInItsSkin) {
 // one after the other on one store (--prefs), from the menu's skins button to the Garden.
 class ReadmeRuns {
  public:
-  // The next run, on the store the last one left; `scene` empty boots as the runner does.
+  // The next run, on the store the last one left and its --pref values; `scene` empty boots as
+  // the runner does.
   ShippedWorld& Next(const std::string& script, const std::string& scene, float seconds,
-                     engine::AdScript ads = {}) {
+                     engine::AdScript ads = {}, const std::vector<std::pair<std::string, int>>& prefs = {}) {
     auto fresh = std::make_unique<ShippedWorld>(std::move(ads));
     if (last_)
       last_->Prefs().ForEach([&](std::string_view key, bool isFloat, std::int32_t i, float f) {
@@ -175,6 +177,7 @@ class ReadmeRuns {
         else
           fresh->Prefs().SetInt(key, i);
       });
+    for (const auto& [key, value] : prefs) fresh->Prefs().SetInt(key, value);
     last_ = std::move(fresh);
     EXPECT_TRUE(last_->Play(script));
     EXPECT_TRUE(last_->Load(scene.empty() ? "LoadingScene" : scene));
@@ -187,11 +190,14 @@ class ReadmeRuns {
 };
 
 TEST(SkinsScene, TheSkinsScriptsPlayAsTheReadmeSays) {
+  // The scripts that reach the main menu run with --pref FirstGame=1: a later visit than the
+  // first, so the tutorial and the difficulty chooser do not open over the menu's buttons.
+  const std::vector<std::pair<std::string, int>> kLaterVisit = {{"FirstGame", 1}};
   engine::LogCapture log;
   ReadmeRuns runs;
   {
     SCOPED_TRACE("skins_open");
-    ShippedWorld& world = runs.Next("skins_open.json", "", 3);
+    ShippedWorld& world = runs.Next("skins_open.json", "", 3, {}, kLaterVisit);
     EXPECT_EQ(world.SceneName(), "SkinsScene");
     EXPECT_EQ(world.Shown().displayedWeapon, WeaponName::Revolver_);
     EXPECT_EQ(world.Shown().displayedSkin, SkinType::Default_);
@@ -218,7 +224,7 @@ TEST(SkinsScene, TheSkinsScriptsPlayAsTheReadmeSays) {
     engine::AdScript ads;
     ads.readySeconds = 1;                               // --ad-ready-delay 1
     ads.outcome = engine::AdScript::Outcome::Finished;  // --ad-result finished
-    ShippedWorld& world = runs.Next("skins_unlock_save.json", "", 21, ads);
+    ShippedWorld& world = runs.Next("skins_unlock_save.json", "", 21, ads, kLaterVisit);
     EXPECT_EQ(world.SceneName(), "SkinsScene");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Plain, "Unlocked M1911_Skin1_Owned"));
     EXPECT_EQ(world.Shown().displayedWeapon, WeaponName::M1911_);
@@ -239,7 +245,7 @@ TEST(SkinsScene, TheSkinsScriptsPlayAsTheReadmeSays) {
   }
   {
     SCOPED_TRACE("skins_back_play");
-    ShippedWorld& world = runs.Next("skins_back_play.json", "SkinsScene", 5);
+    ShippedWorld& world = runs.Next("skins_back_play.json", "SkinsScene", 5, {}, kLaterVisit);
     EXPECT_EQ(world.SceneName(), "TheGardenSceneV2");
     EXPECT_EQ(world.Stored("M1911_Skin1_Equipped"), 1) << "the saved skin is kept";
     EXPECT_EQ(world.Stored("M1911_Skin1_Owned"), 1);
