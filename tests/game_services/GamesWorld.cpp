@@ -1,5 +1,7 @@
 #include "tests/game_services/GamesWorld.h"
 
+#include <cmath>
+
 #include "engine/input/TouchInput.h"
 #include "engine/services/games/SocialPlatform.h"
 #include "engine/ui/Canvas.h"
@@ -11,6 +13,7 @@ namespace {
 
 engine::HostConfig HostFor(const GamesWorldConfig& config, std::int64_t* clock) {
   engine::HostConfig host;
+  host.seed = config.seed;
   host.signInAnswer = config.answer;
   host.gamesStorePath = config.gamesStorePath;
   host.systemLanguage = config.language;
@@ -36,6 +39,13 @@ engine::LocalGameService& GamesWorld::Games() const {
 bool GamesWorld::Load(const std::string& scene) {
   std::string error;
   const bool loaded = host.LoadScene(scene, &error);
+  EXPECT_TRUE(loaded) << error;
+  return loaded;
+}
+
+bool GamesWorld::Play(const std::string& script) {
+  std::string error;
+  const bool loaded = engine::LoadInputScript(host.ContentDir() + "/scripts/" + script, host.Touch(), error);
   EXPECT_TRUE(loaded) << error;
   return loaded;
 }

@@ -32,13 +32,14 @@ struct GamesWorldConfig {
   std::optional<engine::SignInAnswer> answer = engine::SignInAnswer::Accept;
   std::string gamesStorePath;  // empty: in memory
   std::string language = "en";
+  std::uint64_t seed = 1;
 };
 
 class GamesWorld {
  public:
   static constexpr float kStep = 1.0f / 60.0f;
   explicit GamesWorld(const GamesWorldConfig& config = {});
-  explicit GamesWorld(engine::SignInAnswer answer) : GamesWorld(GamesWorldConfig{answer, "", "en"}) {}
+  explicit GamesWorld(engine::SignInAnswer answer) : GamesWorld(GamesWorldConfig{answer, "", "en", 1}) {}
 
   engine::Engine& GetEngine() const { return host.GetEngine(); }
   engine::LocalGameService& Games() const;
@@ -46,6 +47,8 @@ class GamesWorld {
   bool SignedIn() const { return Games().LocalUserAuthenticated(); }
 
   bool Load(const std::string& scene);
+  // An input script of content/scripts, as --input gives it.
+  bool Play(const std::string& script);
   // The loading scene, then the menu it opens.
   bool Boot();
   void Frames(int count);

@@ -7,7 +7,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphics.h"
+#include "game/progression/DeathManager.h"
+#include "game/progression/WealthManager.h"
 #include "game/services/PlayServices.h"
 #include "tests/game_services/GamesWorld.h"
 
@@ -101,11 +107,11 @@ TEST(PlayServices, TheStartUpSignInLogsHowItEnded) {
   // A player who was signed in when the game last ran is signed in again without a prompt.
   const std::string store = FreshFolder("remembered") + "/games.db";
   {
-    GamesWorld first({SignInAnswer::Accept, store, "en"});
+    GamesWorld first({SignInAnswer::Accept, store, "en", 1});
     ASSERT_TRUE(first.Boot());
   }
   engine::LogCapture log;
-  GamesWorld again({SignInAnswer::Decline, store, "en"});
+  GamesWorld again({SignInAnswer::Decline, store, "en", 1});
   ASSERT_TRUE(again.Boot());
   EXPECT_TRUE(again.SignedIn());
   EXPECT_EQ(again.Games().PromptsShown(), 0);
@@ -314,7 +320,7 @@ TEST(PlayServices, TheScreensSpeakEveryLocale) {
   };
   for (const auto& l : locales) {
     SCOPED_TRACE(l.code);
-    GamesWorld world({SignInAnswer::Accept, "", l.code});
+    GamesWorld world({SignInAnswer::Accept, "", l.code, 1});
     ASSERT_TRUE(world.Boot());
     auto* l10n = world.GetEngine().Service<engine::Localization>();
     ASSERT_TRUE(l10n->IsReady());
@@ -333,6 +339,95 @@ TEST(PlayServices, TheScreensSpeakEveryLocale) {
     EXPECT_EQ(world.TextOf(std::string(games_test::kAchievementsPanel) + "/Title"), l.achievements);
     EXPECT_EQ(world.TextOf(std::string(games_test::kAchievementsPanel) + "/Row5/Title"), l.adventurer);
   }
+}
+
+// The README's game-service scripts as it runs them: each run a process of its own on the
+// store the last one left (--prefs, and games.db beside it), booted with no --scene.
+TEST(PlayServices, TheServicesScriptsPlayAsTheReadmeSays) {
+  const std::string store = FreshFolder("readme") + "/games.db";
+  struct Stored {
+    std::string key;
+    bool isFloat;
+    std::int32_t i;
+    float f;
+  };
+  std::vector<Stored> stored = {{"FirstGame", false, 1, 0}};
+  auto run = [&](const char* script, std::optional<SignInAnswer> answer, float seconds, std::uint64_t seed,
+                 const std::function<void(GamesWorld&)>& check) {
+    SCOPED_TRACE(script);
+    GamesWorld world({answer, store, "en", seed});
+    for (const Stored& p : stored) {
+      if (p.isFloat)
+        world.Prefs().SetFloat(p.key, p.f);
+      else
+        world.Prefs().SetInt(p.key, p.i);
+    }
+    ASSERT_TRUE(world.Play(script));
+    ASSERT_TRUE(world.Load("LoadingScene"));
+    world.Frames(static_cast<int>(std::lround(seconds / GamesWorld::kStep)));
+    check(world);
+    stored.clear();
+    world.Prefs().ForEach([&](std::string_view key, bool isFloat, std::int32_t i, float f) {
+      stored.push_back({std::string(key), isFloat, i, f});
+    });
+  };
+  run("services_profile.json", SignInAnswer::Wait, 4, 1, [](GamesWorld& w) {
+    EXPECT_FALSE(w.SignedIn());
+    EXPECT_EQ(w.Games().PromptsShown(), 2);
+    EXPECT_FALSE(w.Games().PromptOpen());
+  });
+  // Two runs (seeds 1 and 3: with 2 the interstitial, by chance, covers the statistics), with a stored total
+  // that the first brings to 250000 and more.
+  stored.push_back({"Points", false, 249990, 0});
+  std::vector<std::int64_t> scores;
+  for (std::uint64_t seed : {1u, 3u})
+    run("services_run.json", SignInAnswer::Accept, 52, seed, [&](GamesWorld& w) {
+      EXPECT_EQ(w.GetEngine().ActiveScene()->Name(), "MainMenuScene");
+      const auto& reports = w.Games().Reports();
+      ASSERT_EQ(reports.size(), 2u);
+      EXPECT_EQ(reports[0].id, w.Id("leaderboard_points_world_records"));
+      EXPECT_GT(reports[0].value, 0);
+      EXPECT_EQ(reports[1].id, w.Id("achievement_richie_rich"));
+      scores.push_back(static_cast<std::int64_t>(reports[0].value));
+    });
+  ASSERT_EQ(scores.size(), 2u);
+  run("services_leaderboard.json", SignInAnswer::Accept, 2, 1, [&](GamesWorld& w) {
+    EXPECT_EQ(w.Games().OpenScreen(), Screen::Leaderboards);
+    std::sort(scores.rbegin(), scores.rend());
+    for (size_t i = 0; i < scores.size(); ++i) {
+      const std::string row = std::string(games_test::kLeaderboardPanel) + "/Row" + std::to_string(i);
+      EXPECT_EQ(w.TextOf(row + "/Score"), std::to_string(scores[i]));
+      EXPECT_EQ(w.TextOf(row + "/Date").size(), 16u) << w.TextOf(row + "/Date");
+    }
+  });
+  run("services_achievements.json", SignInAnswer::Accept, 2, 1, [](GamesWorld& w) {
+    EXPECT_EQ(w.Games().OpenScreen(), Screen::Achievements);
+    EXPECT_EQ(w.TextOf(std::string(games_test::kAchievementsPanel) + "/Row4/State"), "2.5%");
+  });
+}
+
+// A run of 1000 points, from the boot: the death reports the score, the first two run tiers and
+// the stored total, and the achievements screen shows them.
+TEST(PlayServices, ARunOf1000PointsUnlocksItsTiersOnTheAchievementsScreen) {
+  GamesWorld world;
+  ASSERT_TRUE(world.Boot());
+  ASSERT_TRUE(world.SignedIn());
+  world.Tap("Canvas/Play");
+  ASSERT_TRUE(
+      world.RunUntil([&] { return world.GetEngine().ActiveScene()->Name() == "TheGardenSceneV2"; }, 2));
+  auto* wealth = world.Find("GameManager")->FindComponent<game::WealthManager>();
+  wealth->SetPlayerPoints(1000);
+  world.Find("GameManager")->FindComponent<game::DeathManager>()->OnDeath();
+  world.Frames(2);
+  ASSERT_TRUE(world.Load("MainMenuScene"));
+  world.Frames(2);
+  world.Tap(games_test::kAchievementsBtn);
+  const std::string list = games_test::kAchievementsPanel;
+  EXPECT_EQ(world.TextOf(list + "/Row0/State"), "Unlocked");
+  EXPECT_EQ(world.TextOf(list + "/Row1/State"), "Unlocked");
+  EXPECT_EQ(world.TextOf(list + "/Row2/State"), "0%");
+  EXPECT_EQ(world.TextOf(list + "/Row4/State"), "0%") << "a total of 1000 is 0.01 %, shown to a tenth";
+  EXPECT_EQ(world.Games().LeaderboardRows()[0].top.front().score, 1000);
 }
 
 }  // namespace

@@ -130,11 +130,12 @@ std::string Replace(std::string text, const std::string& what, const std::string
 
 std::string Percent(double progress) {
   char text[16];
-  // Whole percentages as they are, others to a tenth: a total of 250000 points is 2.5 %.
-  if (progress == std::floor(progress))
-    std::snprintf(text, sizeof text, "%d%%", static_cast<int>(progress));
+  // To a tenth, the tenth left out when it is 0: a total of 250000 points is 2.5 %.
+  const double tenths = std::floor(progress * 10) / 10;
+  if (tenths == std::floor(tenths))
+    std::snprintf(text, sizeof text, "%d%%", static_cast<int>(tenths));
   else
-    std::snprintf(text, sizeof text, "%.1f%%", std::floor(progress * 10) / 10);
+    std::snprintf(text, sizeof text, "%.1f%%", tenths);
   return text;
 }
 
