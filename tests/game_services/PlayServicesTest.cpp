@@ -339,6 +339,14 @@ TEST(PlayServices, TheScreensSpeakEveryLocale) {
     EXPECT_EQ(world.TextOf(std::string(games_test::kAchievementsPanel) + "/Title"), l.achievements);
     EXPECT_EQ(world.TextOf(std::string(games_test::kAchievementsPanel) + "/Row5/Title"), l.adventurer);
   }
+  // A screen open while the language changes (the settings' language control) follows it.
+  GamesWorld world;
+  ASSERT_TRUE(world.Boot());
+  world.Tap(games_test::kAchievementsBtn);
+  ASSERT_TRUE(world.GetEngine().Service<engine::Localization>()->SetSelectedLocale("fr"));
+  world.Frames(2);
+  EXPECT_EQ(world.TextOf(std::string(games_test::kAchievementsPanel) + "/Title"), "Succès");
+  EXPECT_EQ(world.TextOf(std::string(games_test::kAchievementsPanel) + "/CloseButton/Label"), "Fermer");
 }
 
 // The README's game-service scripts as it runs them: each run a process of its own on the
