@@ -18,6 +18,7 @@
 #include "game/menus/DisplayCMPopUp.h"
 #include "game/menus/Tutorial.h"
 #include "tests/game_menus/MenuWorld.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -117,6 +118,29 @@ TEST(FirstRunScene, ThePromoPopUpPresentsTheSkinsSceneAndItsCrossClosesIt) {
       EXPECT_FALSE(world.Shown(std::string(kPopUp) + "/Content"));
     }
   }
+}
+
+// The menu's frames allocate nothing once it has settled, while the pop-up's routine tries every
+// 2 s (waits, draws, logs). A showing is left out: the engine copies each localized line longer
+// than a short string into its label when the content is shown again.
+TEST(FirstRunScene, ThePromoPopUpsTriesAllocateNothing) {
+  if (!testing_support::CountsAllocations())
+    GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+  MenuWorld world;
+  ASSERT_TRUE(world.Boot({{"FirstGame", 1}}));
+  auto* popUp = world.Get<game::DisplayCMPopUp>(kPopUp);
+  world.Run(20.0f);                  // a showing or two first, so every list has grown
+  popUp->probabilityDisplay = 0.0f;  // every try draws and shows nothing
+  world.Run(6.0f);
+  ASSERT_FALSE(popUp->isDisplaying);
+  engine::Log::Main().SetStderr(false);  // its "coroutine" lines
+  const float drawBefore = popUp->randUnif;
+  const long before = testing_support::AllocationCount();
+  world.Run(12.0f);
+  const long allocations = testing_support::AllocationCount() - before;
+  engine::Log::Main().SetStderr(true);
+  EXPECT_EQ(allocations, 0);
+  EXPECT_NE(popUp->randUnif, drawBefore) << "it was trying";
 }
 
 // The README's first-run scripts, each a run of its own (a fresh world seeded as the runner is),
