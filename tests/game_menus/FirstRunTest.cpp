@@ -413,6 +413,47 @@ TEST(ClosePopUpBtn, ClosingHidesTheContentUntilItsNextShowing) {
   EXPECT_TRUE(menu.Shown(kContent));
 }
 
+// Scenes put together wrongly: each part says what is missing, naming its object, and the menu
+// goes on.
+TEST(FirstRunParts, MisplacedPartsSayWhatTheyMiss) {
+  const struct {
+    const char* name;
+    const char* object;  // one object below the canvas
+    const char* path;    // where it is, for a tap
+    const char* error;
+  } cases[] = {
+      {"a pop-up without content",
+       R"({"name": "PopUp", "components": [{"type": "UiRect"}, {"type": "DisplayCMPopUp"}]})", "Canvas/PopUp",
+       "Canvas/PopUp: DisplayCMPopUp needs its content as its first child; it shows nothing"},
+      {"a next button outside any tutorial",
+       R"({"name": "Next", "components": [{"type": "UiRect"}, {"type": "Image"}, {"type": "Button"},
+           {"type": "CycleTutorial"}]})",
+       "Canvas/Next",
+       "Canvas/Next: CycleTutorial finds no Tutorial on its object or above it; it does nothing"},
+      {"a close button outside any tutorial",
+       R"({"name": "Close", "components": [{"type": "UiRect"}, {"type": "Image"}, {"type": "Button"},
+           {"type": "CloseTutorialBtn"}]})",
+       "Canvas/Close",
+       "Canvas/Close: CloseTutorialBtn finds no Tutorial on its object or above it; it does nothing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TestWorld world;
+    engine::LogCapture log;
+    const std::string scene = std::string(R"({"name": "Odd", "objects": [
+      {"name": "GameController", "tag": "GameController", "components": [
+        {"type": "AudioSource", "fields": {"playOnAwake": false}}, {"type": "PlayerAudio"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}],
+       "children": [)") + c.object +
+                              "]}]}";
+    ASSERT_TRUE(world.LoadText("Odd", scene));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, c.error), 1) << scene;
+    world.Run(6.0f);  // the pop-up's tries, a tap on the button: nothing breaks
+    world.Tap(c.path);
+    world.Frames(2);
+  }
+}
+
 // Every new button: a press slid off it and lifted elsewhere does nothing and plays nothing; one
 // lifted over the button or what is inside it acts and clicks once.
 TEST(FirstRunButtons, EveryButtonFollowsTheReleaseRule) {
