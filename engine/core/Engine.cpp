@@ -94,7 +94,13 @@ void Engine::StartBuiltScene(std::unique_ptr<Scene> scene) {
   // Every object's activity first, so creation steps can find any object of the scene; then
   // creation and activation of every active object in file order, then every scene start.
   for (size_t i = 0; i < active_->roots_.size(); ++i) active_->roots_[i]->FlagActivity(true);
-  for (size_t i = 0; i < active_->roots_.size(); ++i) active_->roots_[i]->WakeTree();
+  // The roots as the file made them: a creation step may move its object to the survivors
+  // (taking it out of this list), destroy one or make new ones (which wake by themselves).
+  std::vector<Handle<SceneObject>> roots;
+  roots.reserve(active_->roots_.size());
+  for (const auto& root : active_->roots_) roots.emplace_back(root.get());
+  for (const Handle<SceneObject>& root : roots)
+    if (SceneObject* object = root.Get()) object->WakeTree();
   RunSceneStarts();
 }
 

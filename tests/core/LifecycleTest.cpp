@@ -20,6 +20,18 @@ BACKLINE_COMPONENT(Recorder) {
 
 namespace {
 
+// Keeps its object across scene loads from its creation step on, as a service object does.
+class SelfKeeper : public engine::Component {
+ public:
+  void OnCreate() override { GetEngine().MarkSurvivesLoads(Object()); }
+};
+
+}  // namespace
+
+BACKLINE_COMPONENT(SelfKeeper) {}
+
+namespace {
+
 constexpr float kStep = 1.0f / 60;
 
 class Lifecycle : public ::testing::Test {
@@ -258,6 +270,23 @@ TEST_F(Lifecycle, ObjectsMarkedToSurviveLoadsStay) {
   ASSERT_NE(engine.FindByPath("Keeper"), nullptr);
   EXPECT_EQ(Journal(), (std::vector<std::string>{"O:deactivate", "O:destroy"}));
   EXPECT_EQ(engine.ActiveScene()->Name(), "Two");
+}
+
+// An object that leaves the scene for the survivors while the scene wakes takes nobody's
+// turn: every root after it is still created, in file order.
+TEST_F(Lifecycle, AnObjectKeptFromItsCreationLeavesTheOthersTheirCreation) {
+  Load("One", R"({"objects": [
+    {"name": "A", "components": [{"type": "Recorder", "fields": {"label": "A"}}]},
+    {"name": "Keeper", "components": [{"type": "SelfKeeper"}, {"type": "Recorder", "fields": {"label": "K"}}]},
+    {"name": "B", "components": [{"type": "Recorder", "fields": {"label": "B"}}]},
+    {"name": "C", "components": [{"type": "Recorder", "fields": {"label": "C"}}]}]})");
+  std::vector<std::string> created;
+  for (const std::string& line : Journal())
+    if (line.size() > 7 && line.compare(line.size() - 7, 7, ":create") == 0) created.push_back(line);
+  EXPECT_EQ(created, (std::vector<std::string>{"A:create", "K:create", "B:create", "C:create"}));
+  EXPECT_TRUE(RecorderOn("C")->IsCreated());
+  Load("Two", R"({"objects": [{"name": "New"}]})");
+  EXPECT_NE(engine.FindByPath("Keeper"), nullptr) << "kept across the load";
 }
 
 TEST_F(Lifecycle, LoadRequestedInsideAFrameHappensAtTheStartOfTheNext) {
