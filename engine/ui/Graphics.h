@@ -4,6 +4,7 @@
 // EventSystem.h); a mask also clips those hits.
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/FieldCodec.h"
@@ -72,7 +73,11 @@ class Text : public Graphic {
 
   GraphicKind Kind() const override { return GraphicKind::Text; }
   const std::string& GetText() const { return text; }
-  void SetText(std::string value) { text = std::move(value); }
+  // Unchanged text writes nothing; a new one reuses the room the old one had, so a label that
+  // shows the same few texts again and again allocates nothing once it has held the longest.
+  void SetText(const std::string& value) {
+    if (text != value) text.assign(value);
+  }
 };
 
 // Insets of a rectangle, in its own units.
