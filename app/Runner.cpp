@@ -67,6 +67,27 @@ class ColdStartClock final : public engine::System {
   std::int64_t frame_ = 0;
 };
 
+// The --set-in assignments, applied to their scene each time it is built, before its creation
+// steps. A scene reached in play cannot stop the run, so an assignment that fails is an error
+// line naming the flag and the scene, and the scene goes on without it.
+class SceneSets final : public engine::System {
+ public:
+  SceneSets(const std::vector<SceneSet>& sets, engine::ContentLibrary& content)
+      : sets_(sets), content_(content) {}
+  void OnSceneBuilt(engine::Engine& engine, engine::Scene& scene) override {
+    for (const SceneSet& set : sets_) {
+      if (set.scene != scene.Name()) continue;
+      std::string error;
+      if (!engine::ApplyFieldOverride(engine, scene, content_, set.assignment, error))
+        engine::Log::Main().Error("--set-in " + set.scene + ": " + error);
+    }
+  }
+
+ private:
+  const std::vector<SceneSet>& sets_;
+  engine::ContentLibrary& content_;
+};
+
 bool ParseNumber(const std::string& flag, const std::string& text, double& out, std::string& error) {
   char* end = nullptr;
   out = std::strtod(text.c_str(), &end);
@@ -204,6 +225,18 @@ const Row kRunnerFlags[] = {
        r.o.sets.push_back(v);
        return true;
      }},
+    {"--set-in", "SCENE:'Object/Path:Component.field=value'",
+     "override a field each time SCENE loads, before its creation steps (repeatable):\n"
+     "for a scene reached in play, such as the arena the menu opens",
+     [](Reading& r, const std::string& v, std::string& error) {
+       const auto colon = v.find(':');
+       if (colon == std::string::npos || colon == 0 || colon + 1 == v.size()) {
+         error = "--set-in: expects SCENE:'Object/Path:Component.field=value', not \"" + v + "\"";
+         return false;
+       }
+       r.o.sceneSets.push_back({v.substr(0, colon), v.substr(colon + 1)});
+       return true;
+     }},
     {"--dump", "FILE", "write the state of the loaded scene as JSON at the end",
      [](Reading& r, const std::string& v, std::string&) {
        r.o.dumpPath = v;
@@ -314,7 +347,8 @@ engine::HostConfig HostConfigFor(const Options& options) {
 
 // Opens the host, adds the cold-start clock, loads the scene with the --set overrides and
 // the input script: 0, or the exit code after the message has been printed.
-int Prepare(const Options& options, engine::EngineHost& host, ColdStartClock& clock) {
+int Prepare(const Options& options, engine::EngineHost& host, ColdStartClock& clock,
+            std::unique_ptr<SceneSets>& sceneSets) {
   std::string error;
   if (!host.Open(error)) {
     std::fprintf(stderr, "backline: %s\n", error.c_str());
@@ -322,6 +356,17 @@ int Prepare(const Options& options, engine::EngineHost& host, ColdStartClock& cl
   }
   engine::Engine& engine = host.GetEngine();
   engine.AddSystem(&clock);
+  for (const SceneSet& set : options.sceneSets) {
+    if (!host.Content().HasScene(set.scene)) {
+      std::fprintf(stderr, "backline: --set-in: unknown scene \"%s\" (see content/scenes/scenes.json)\n",
+                   set.scene.c_str());
+      return 2;
+    }
+  }
+  if (!options.sceneSets.empty()) {
+    sceneSets = std::make_unique<SceneSets>(options.sceneSets, host.Content());
+    engine.AddSystem(sceneSets.get());
+  }
   if (!options.prefs.empty()) {
     for (const StoredPref& pref : options.prefs) {
       if (pref.isFloat)
@@ -392,9 +437,10 @@ int RunWindow(const Options& options, engine::WindowOptions window) {
   config.audioBackend = &sound;
   // Without --sign-in the player answers the game service's prompt with a tap.
   if (!config.signInAnswer) config.signInAnswer = engine::SignInAnswer::Wait;
-  ColdStartClock clock;  // outlives the host, whose engine calls it
+  ColdStartClock clock;  // outlives the host, whose engine calls it (so do the scene sets)
+  std::unique_ptr<SceneSets> sceneSets;
   engine::EngineHost host(config);
-  if (int code = Prepare(o, host, clock); code != 0) return code;
+  if (int code = Prepare(o, host, clock, sceneSets); code != 0) return code;
   window.frames = static_cast<int>(o.frames);
   const int code = engine::RunWindowed(window, host.GetEngine(), &sound);
   if (const std::string line = clock.Line(); !line.empty()) std::printf("%s\n", line.c_str());
@@ -407,9 +453,10 @@ int RunHeadless(const Options& options) {
   if (options.quiet) log.SetStderrMinimum(engine::LogLevel::Warning);
   Options o = options;
   if (o.scene.empty()) o.scene = kDefaultScene;
-  ColdStartClock clock;  // outlives the host, whose engine calls it
+  ColdStartClock clock;  // outlives the host, whose engine calls it (so do the scene sets)
+  std::unique_ptr<SceneSets> sceneSets;
   engine::EngineHost host(HostConfigFor(o));
-  if (int code = Prepare(o, host, clock); code != 0) return code;
+  if (int code = Prepare(o, host, clock, sceneSets); code != 0) return code;
   engine::Engine& engine = host.GetEngine();
   engine::PrefsStore* prefs = &host.Prefs();
 

@@ -18,6 +18,12 @@ struct StoredPref {
   float floatValue = 0;
 };
 
+// A --set-in assignment: applied to `scene` each time it loads.
+struct SceneSet {
+  std::string scene;
+  std::string assignment;
+};
+
 struct Options {
   bool headless = false;
   bool help = false;
@@ -31,7 +37,8 @@ struct Options {
   std::string dumpPath;
   std::string contentDir;
   std::vector<std::string> sets;
-  std::vector<StoredPref> prefs;  // --pref, in the order given
+  std::vector<StoredPref> prefs;    // --pref, in the order given
+  std::vector<SceneSet> sceneSets;  // --set-in
   std::string inputPath;
   std::vector<std::string> adGameIds;  // PLATFORM=ID, applied over the ads configuration
   bool quiet = false;

@@ -119,6 +119,9 @@ TEST(Runner, BadInputGivesAClearMessageAndANonZeroExit) {
       {"--headless --scene TheGardenSceneV2 --frames 1 --set "
        "'GameManager:ProgressionManager.killTiers=[5,-1]'",
        2, "ProgressionManager.killTiers: [1] must be above 0, not -1"},
+      {"--headless --frames 1 --set-in Garden", 2,
+       "--set-in: expects SCENE:'Object/Path:Component.field=value'"},
+      {"--headless --frames 1 --set-in 'Nowhere:A:B.c=1'", 2, "--set-in: unknown scene \"Nowhere\""},
       {"--headless --frames 1 --pref Points", 2, "--pref: expects KEY=VALUE, not \"Points\""},
       {"--headless --frames 1 --pref Points=lots", 2, "--pref Points: \"lots\" is not a number"},
       {"--headless --frames 1 --pref Points=4000000000", 2,
@@ -153,6 +156,27 @@ TEST(Runner, WithoutASceneTheRunBootsToTheMainMenu) {
   EXPECT_EQ(state["scene"].AsString(), "MainMenuScene");
   EXPECT_EQ(state["prefs"]["Points"].AsInt(), 12000);
   EXPECT_FLOAT_EQ(static_cast<float>(state["prefs"]["Sensitivity"].AsDouble()), 5.5f);
+  // --set-in reaches a scene loaded in play (the menu, after the loading scene) each time it
+  // loads; one that names nothing there is an error line and the run goes on.
+  std::string later = Scratch() + "later.json";
+  RunResult set = Backline(
+      "--headless --seconds 2 --set-in 'MainMenuScene:Canvas/MapTitle:Text.fontSize=21' "
+      "--set-in 'MainMenuScene:Nobody:Text.fontSize=1' --dump " +
+      later);
+  ASSERT_EQ(set.exitCode, 0) << set.output;
+  EXPECT_NE(
+      set.output.find("--set-in MainMenuScene: --set 'Nobody:Text.fontSize=1': no object at \"Nobody\""),
+      std::string::npos)
+      << set.output;
+  engine::Value menu;
+  ASSERT_TRUE(engine::ParseJson(ReadFile(later), menu, error)) << error;
+  bool found = false;
+  for (engine::Value o : menu["objects"].AsList())
+    if (o["path"].AsString() == "Canvas/MapTitle") {
+      found = true;
+      EXPECT_EQ(o["components"]["Text"]["fontSize"].AsInt(), 21);
+    }
+  EXPECT_TRUE(found);
   // A scene given by name reports no cold start: it never reaches the menu.
   RunResult sandbox = Backline("--headless --scene Sandbox --frames 10");
   EXPECT_EQ(sandbox.output.find("cold start"), std::string::npos) << sandbox.output;
