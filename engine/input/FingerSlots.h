@@ -8,10 +8,22 @@
 //   const int slot = slots.SlotOf(touch.fingerId, size);
 //   positions.resize(size);  // grows only when a new finger needs it
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace engine {
+
+// Lists of finger ids (the fingers a component ignores, or steers with), kept without repeats.
+inline bool HasFinger(const std::vector<int>& list, int id) {
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
+inline void AddFinger(std::vector<int>& list, int id) {
+  if (!HasFinger(list, id)) list.push_back(id);
+}
+inline void RemoveFinger(std::vector<int>& list, int id) {
+  list.erase(std::remove(list.begin(), list.end(), id), list.end());
+}
 
 class FingerSlots {
  public:

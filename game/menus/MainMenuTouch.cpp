@@ -19,18 +19,6 @@ BACKLINE_COMPONENT(MainMenuTouch) {
   type.ReadOnly("currentTouchPosList", &MainMenuTouch::currentTouchPosList);
 }
 
-namespace {
-
-bool Contains(const std::vector<int>& list, int id) {
-  return std::find(list.begin(), list.end(), id) != list.end();
-}
-
-void Remove(std::vector<int>& list, int id) {
-  list.erase(std::remove(list.begin(), list.end(), id), list.end());
-}
-
-}  // namespace
-
 void MainMenuTouch::OnCreate() {
   engine::Engine& engine = GetEngine();
   touchInput = engine.Service<engine::TouchInput>();
@@ -74,11 +62,11 @@ void MainMenuTouch::OnFrame() {
     const bool overInterface = eventSystem != nullptr && eventSystem->IsPointerOverUi(touchIdx);
     if (overInterface) {
       if (t.phase == engine::TouchPhase::Began) {
-        if (!Contains(ignoreTouchIDs, touchIdx)) ignoreTouchIDs.push_back(touchIdx);
+        if (!engine::HasFinger(ignoreTouchIDs, touchIdx)) ignoreTouchIDs.push_back(touchIdx);
       } else if (t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Cancelled) {
         // A cancelled touch is as over as an ended one: kept, its finger's next tap (which
         // begins in the world) would be refused.
-        Remove(ignoreTouchIDs, touchIdx);
+        engine::RemoveFinger(ignoreTouchIDs, touchIdx);
       }
       continue;
     }
@@ -88,11 +76,11 @@ void MainMenuTouch::OnFrame() {
     if (t.phase == engine::TouchPhase::Began) {
       began = TouchOnInteractable(t.position) ? 1 : 0;
     } else if (t.phase == engine::TouchPhase::Ended) {
-      if (began != 0 && TouchOnInteractable(t.position) && !Contains(ignoreTouchIDs, touchIdx)) {
+      if (began != 0 && TouchOnInteractable(t.position) && !engine::HasFinger(ignoreTouchIDs, touchIdx)) {
         engine::Log::Main().Plain("interacting");
         InteractWithObject(t.position);
       }
-      Remove(ignoreTouchIDs, touchIdx);
+      engine::RemoveFinger(ignoreTouchIDs, touchIdx);
     }
   }
 }

@@ -30,22 +30,6 @@ BACKLINE_COMPONENT(PlayerLook) {
   type.Operation("UpdateLookSpeed", &PlayerLook::UpdateLookSpeed);
 }
 
-namespace {
-
-bool Contains(const std::vector<int>& list, int id) {
-  return std::find(list.begin(), list.end(), id) != list.end();
-}
-
-void Remove(std::vector<int>& list, int id) {
-  list.erase(std::remove(list.begin(), list.end(), id), list.end());
-}
-
-void AddOnce(std::vector<int>& list, int id) {
-  if (!Contains(list, id)) list.push_back(id);
-}
-
-}  // namespace
-
 PlayerLook::PlayerLook() = default;
 PlayerLook::~PlayerLook() = default;
 
@@ -135,7 +119,7 @@ void PlayerLook::OnFrame() {
 
 bool PlayerLook::IsSteering(int fingerId) const {
   const int last = activeTouchIDs.empty() ? 0 : activeTouchIDs.back();
-  return fingerId == last && !Contains(ignoreTouchIDs, fingerId);
+  return fingerId == last && !engine::HasFinger(ignoreTouchIDs, fingerId);
 }
 
 void PlayerLook::MovedStep(const engine::Touch& t, int slot) {
@@ -152,15 +136,15 @@ void PlayerLook::MovedStep(const engine::Touch& t, int slot) {
 void PlayerLook::InterfacePath(const engine::Touch& t) {
   switch (t.phase) {
     case engine::TouchPhase::Began:
-      AddOnce(ignoreTouchIDs, t.fingerId);
-      Remove(activeTouchIDs, t.fingerId);
+      engine::AddFinger(ignoreTouchIDs, t.fingerId);
+      engine::RemoveFinger(activeTouchIDs, t.fingerId);
       break;
     case engine::TouchPhase::Moved:
       MovedStep(t, SlotOf(t.fingerId));
       break;
     case engine::TouchPhase::Ended:
-      Remove(ignoreTouchIDs, t.fingerId);
-      Remove(activeTouchIDs, t.fingerId);
+      engine::RemoveFinger(ignoreTouchIDs, t.fingerId);
+      engine::RemoveFinger(activeTouchIDs, t.fingerId);
       break;
     case engine::TouchPhase::Stationary:
     case engine::TouchPhase::Cancelled:
@@ -175,7 +159,7 @@ void PlayerLook::WorldPath(const engine::Touch& t) {
     case engine::TouchPhase::Began:
       // A cancelled touch stays in the list until a touch of its finger ends; one entry per
       // finger is enough, so the old entry makes way for the new touch at the end.
-      Remove(activeTouchIDs, t.fingerId);
+      engine::RemoveFinger(activeTouchIDs, t.fingerId);
       activeTouchIDs.push_back(t.fingerId);
       currentTouchPosList[static_cast<size_t>(slot)] = t.position;
       touchBeganOnInteractableObj[static_cast<size_t>(slot)] = TouchOnInteractable(t.position) ? 1 : 0;
@@ -185,10 +169,10 @@ void PlayerLook::WorldPath(const engine::Touch& t) {
       break;
     case engine::TouchPhase::Ended:
       if (touchBeganOnInteractableObj[static_cast<size_t>(slot)] != 0 && TouchOnInteractable(t.position) &&
-          !Contains(ignoreTouchIDs, t.fingerId))
+          !engine::HasFinger(ignoreTouchIDs, t.fingerId))
         InteractWithObject(t.position);
-      Remove(ignoreTouchIDs, t.fingerId);
-      Remove(activeTouchIDs, t.fingerId);
+      engine::RemoveFinger(ignoreTouchIDs, t.fingerId);
+      engine::RemoveFinger(activeTouchIDs, t.fingerId);
       break;
     case engine::TouchPhase::Stationary:
     case engine::TouchPhase::Cancelled:

@@ -40,18 +40,6 @@ namespace {
 
 constexpr std::string_view kShowcaseTag = "Showcase";
 
-bool Contains(const std::vector<int>& list, int id) {
-  return std::find(list.begin(), list.end(), id) != list.end();
-}
-
-void Remove(std::vector<int>& list, int id) {
-  list.erase(std::remove(list.begin(), list.end(), id), list.end());
-}
-
-void AddOnce(std::vector<int>& list, int id) {
-  if (!Contains(list, id)) list.push_back(id);
-}
-
 float Distance(engine::Vec2 a, engine::Vec2 b) {
   const engine::Vec2 d = a - b;
   return std::sqrt(d.x * d.x + d.y * d.y);
@@ -139,14 +127,14 @@ void TouchFeatures::OnShowcase(const engine::Touch& t) {
   switch (t.phase) {
     case engine::TouchPhase::Began:
       // One entry per finger: a finger that comes down again goes to the end.
-      Remove(activeTouchIDs, t.fingerId);
+      engine::RemoveFinger(activeTouchIDs, t.fingerId);
       activeTouchIDs.push_back(t.fingerId);
       recorded = t.position;
       if (activeTouchIDs.size() >= 2) previousMagnitude = PinchDistance();
       break;
     case engine::TouchPhase::Moved: {
       const bool steering = !activeTouchIDs.empty() && t.fingerId == activeTouchIDs.back() &&
-                            !Contains(ignoreTouchIDs, t.fingerId);
+                            !engine::HasFinger(ignoreTouchIDs, t.fingerId);
       if (!steering) {
         recorded = t.position;
         break;
@@ -167,8 +155,8 @@ void TouchFeatures::OnShowcase(const engine::Touch& t) {
     case engine::TouchPhase::Cancelled:
       // A cancelled touch is over as an ended one is: kept, it would count as a second
       // finger and turn the next one-finger swipe into a pinch.
-      Remove(ignoreTouchIDs, t.fingerId);
-      Remove(activeTouchIDs, t.fingerId);
+      engine::RemoveFinger(ignoreTouchIDs, t.fingerId);
+      engine::RemoveFinger(activeTouchIDs, t.fingerId);
       // The fingers left measure the pinch from here, so lifting one does not make the
       // next move jump.
       if (activeTouchIDs.size() >= 2) previousMagnitude = PinchDistance();
@@ -181,12 +169,12 @@ void TouchFeatures::OnShowcase(const engine::Touch& t) {
 void TouchFeatures::Elsewhere(const engine::Touch& t) {
   switch (t.phase) {
     case engine::TouchPhase::Began:
-      AddOnce(ignoreTouchIDs, t.fingerId);
+      engine::AddFinger(ignoreTouchIDs, t.fingerId);
       break;
     case engine::TouchPhase::Ended:
     case engine::TouchPhase::Cancelled:
-      Remove(ignoreTouchIDs, t.fingerId);
-      Remove(activeTouchIDs, t.fingerId);
+      engine::RemoveFinger(ignoreTouchIDs, t.fingerId);
+      engine::RemoveFinger(activeTouchIDs, t.fingerId);
       if (activeTouchIDs.size() >= 2) previousMagnitude = PinchDistance();
       break;
     case engine::TouchPhase::Moved:
