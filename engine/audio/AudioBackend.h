@@ -39,4 +39,14 @@ class AudioBackend {
   virtual void MixerParameterSet(std::string_view /*parameter*/, float /*decibels*/, double /*time*/) {}
 };
 
+// Where the sound goes when nothing hears it (a headless run of the game, a bot, a benchmark):
+// nowhere. Unlike the recording backend of the tests it keeps nothing, so a run of any length
+// holds no growing list and a voice costs no allocation.
+class SilentAudioBackend final : public AudioBackend {
+ public:
+  void StartVoice(const VoiceStart&) override {}
+  void StopVoice(VoiceId, VoiceEnd, double) override {}
+  void SetVoiceGain(VoiceId, float, double) override {}
+};
+
 }  // namespace engine

@@ -41,7 +41,7 @@ struct EngineHost::Services {
   std::unique_ptr<LocalAdService> ads;
   Social social;
   std::unique_ptr<LocalGameService> games;
-  HeadlessAudioBackend headlessAudio;
+  SilentAudioBackend silentAudio;  // when no backend is given: nothing hears the sound
   AudioLibrary clips;
   AudioMixer mixer;
   std::unique_ptr<AudioSystem> audio;
@@ -101,7 +101,7 @@ bool EngineHost::Open(std::string& error) {
     Log::Main().Warning(mixerPath + " is missing: no mixer groups");
   else if (!s.mixer.Load(mixerPath, error))
     return false;
-  s.audio = std::make_unique<AudioSystem>(config_.audioBackend != nullptr ? *config_.audioBackend : s.headlessAudio,
+  s.audio = std::make_unique<AudioSystem>(config_.audioBackend != nullptr ? *config_.audioBackend : s.silentAudio,
                                           &s.mixer);
   if (!s.materials.LoadFolder(contentDir_ + "/materials", error)) return false;
   std::string animationDir = contentDir_ + "/animation";

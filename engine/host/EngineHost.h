@@ -45,7 +45,7 @@ struct HostConfig {
   // both); empty: the system clock and this machine's local time.
   std::function<std::int64_t()> gamesClock;
   std::optional<int> gamesUtcOffsetMinutes;
-  AudioBackend* audioBackend = nullptr;  // empty: the recording headless backend
+  AudioBackend* audioBackend = nullptr;  // empty: a silent one (tests pass their recorder)
 };
 
 class EngineHost {
