@@ -78,6 +78,10 @@ class Component : public Tracked {
   bool destroyed_ = false;
   bool runnable_ = false;  // active, enabled and started: takes the frame and physics steps
   unsigned char unusedSteps_ = 0;
+  // Its places in the engine's step lists (-1: not there), where its runnable flag is mirrored
+  // in a dense array, so the step loops skip idle components without touching them.
+  int frameSlot_ = -1;
+  int physicsSlot_ = -1;
 };
 
 }  // namespace engine

@@ -20,6 +20,8 @@ Engine::Engine(const EngineConfig& config)
   survivors_->alive_ = true;
   frameList_.reserve(1024);
   physicsList_.reserve(1024);
+  frameRunnable_.reserve(1024);
+  physicsRunnable_.reserve(1024);
 }
 
 Engine::~Engine() {
@@ -35,7 +37,9 @@ Engine::~Engine() {
   FreeGraveyard();
 }
 
-Log& Engine::GetLog() { return Log::Main(); }
+Log& Engine::GetLog() {
+  return Log::Main();
+}
 
 void Engine::SetScreenSize(int width, int height) {
   screenWidth_ = width;
@@ -44,7 +48,8 @@ void Engine::SetScreenSize(int width, int height) {
 
 void Engine::AddSystem(System* system) {
   systems_.push_back(system);
-  std::stable_sort(systems_.begin(), systems_.end(), [](System* a, System* b) { return a->Order() < b->Order(); });
+  std::stable_sort(systems_.begin(), systems_.end(),
+                   [](System* a, System* b) { return a->Order() < b->Order(); });
 }
 
 void Engine::RemoveSystem(System* system) {
@@ -211,7 +216,8 @@ void Engine::MarkSurvivesLoads(SceneObject& object) {
   while (root->parent_ != nullptr) root = root->parent_;
   if (&root->GetScene() == survivors_.get()) return;
   Scene& from = root->GetScene();
-  auto it = std::find_if(from.roots_.begin(), from.roots_.end(), [&](const auto& p) { return p.get() == root; });
+  auto it =
+      std::find_if(from.roots_.begin(), from.roots_.end(), [&](const auto& p) { return p.get() == root; });
   if (it == from.roots_.end()) return;
   std::unique_ptr<SceneObject> owned = std::move(*it);
   from.roots_.erase(it);
@@ -303,7 +309,7 @@ void Engine::DestroyNow(SceneObject& object) {
       if (c->destroyed_) continue;
       StopRoutinesOf(*c);
       c->destroyed_ = true;
-      c->runnable_ = false;
+      SetRunnable(*c, false);
       if (c->created_) c->OnDestroy();
       c->Retire();
     }
@@ -324,7 +330,7 @@ void Engine::Destroy(Component* component) {
   }
   StopRoutinesOf(*component);
   component->destroyed_ = true;
-  component->runnable_ = false;
+  SetRunnable(*component, false);
   if (component->created_) component->OnDestroy();
   component->Retire();
   frameListDirty_ = physicsListDirty_ = true;
@@ -350,11 +356,33 @@ void Engine::RunPendingDestroys() {
   }
 }
 
+// Drops the empty and destroyed entries of a step list, in order, with their flags, and gives
+// the components left their new places.
+void Engine::CompactStepList(std::vector<Component*>& list, std::vector<unsigned char>& runnable,
+                             int Component::*slot) {
+  size_t kept = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (c == nullptr || c->destroyed_) continue;
+    list[kept] = c;
+    runnable[kept] = runnable[i];
+    c->*slot = static_cast<int>(kept);
+    ++kept;
+  }
+  list.resize(kept);
+  runnable.resize(kept);
+}
+
 void Engine::PurgeStepLists() {
-  auto gone = [](Component* c) { return c == nullptr || c->destroyed_; };
-  frameList_.erase(std::remove_if(frameList_.begin(), frameList_.end(), gone), frameList_.end());
-  physicsList_.erase(std::remove_if(physicsList_.begin(), physicsList_.end(), gone), physicsList_.end());
+  CompactStepList(frameList_, frameRunnable_, &Component::frameSlot_);
+  CompactStepList(physicsList_, physicsRunnable_, &Component::physicsSlot_);
   frameListDirty_ = physicsListDirty_ = false;
+}
+
+void Engine::SetRunnable(Component& c, bool runnable) {
+  c.runnable_ = runnable;
+  if (c.frameSlot_ >= 0) frameRunnable_[static_cast<size_t>(c.frameSlot_)] = runnable ? 1 : 0;
+  if (c.physicsSlot_ >= 0) physicsRunnable_[static_cast<size_t>(c.physicsSlot_)] = runnable ? 1 : 0;
 }
 
 void Engine::FreeGraveyard() {
@@ -430,8 +458,12 @@ SceneObject* Engine::FindByPath(std::string_view path) const {
 // Lifecycle bookkeeping
 
 void Engine::OnComponentCreated(Component& c) {
+  c.frameSlot_ = static_cast<int>(frameList_.size());
   frameList_.push_back(&c);
+  frameRunnable_.push_back(c.runnable_ ? 1 : 0);
+  c.physicsSlot_ = static_cast<int>(physicsList_.size());
   physicsList_.push_back(&c);
+  physicsRunnable_.push_back(c.runnable_ ? 1 : 0);
 }
 
 void Engine::QueueSceneStart(Component& c) {
@@ -441,7 +473,7 @@ void Engine::QueueSceneStart(Component& c) {
 }
 
 void Engine::OnComponentRunnableChanged(Component& c) {
-  c.runnable_ = c.activeAndEnabled_ && c.started_ && !c.destroyed_;
+  SetRunnable(c, c.activeAndEnabled_ && c.started_ && !c.destroyed_);
 }
 
 void Engine::RunSceneStarts() {
@@ -559,11 +591,13 @@ void Engine::RunPhysicsSteps() {
     time_.deltaTime = Time::kPhysicsStep;
     size_t n = physicsList_.size();
     for (size_t i = 0; i < n; ++i) {
+      if (!physicsRunnable_[i]) continue;
       Component* c = physicsList_[i];
-      if (c == nullptr || !c->runnable_) continue;
       c->OnPhysicsStep();
       if (c->unusedSteps_ & Component::kPhysicsStep) {
         physicsList_[i] = nullptr;
+        physicsRunnable_[i] = 0;
+        c->physicsSlot_ = -1;
         physicsListDirty_ = true;
       }
     }
@@ -575,16 +609,16 @@ void Engine::RunPhysicsSteps() {
 
 void Engine::RunFrameSteps() {
   size_t n = frameList_.size();
-  Component* const* list = frameList_.data();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
-    if (c == nullptr || !c->runnable_) continue;
+    if (!frameRunnable_[i]) continue;  // a step may add components: index, never a kept pointer
+    Component* c = frameList_[i];
     c->OnFrame();
     if (c->unusedSteps_ & Component::kFrameStep) {
       frameList_[i] = nullptr;
+      frameRunnable_[i] = 0;
+      c->frameSlot_ = -1;
       frameListDirty_ = true;
     }
-    list = frameList_.data();  // a step may have added components
   }
 }
 
@@ -720,13 +754,25 @@ void Engine::ResumeRoutines(bool endOfFrame) {
     const RoutineWait& w = e.coroutine.promise().wait;
     bool ready = false;
     switch (w.kind) {
-      case RoutineWait::Kind::EndOfFrame: ready = endOfFrame && e.waitFrame == time_.frameCount; break;
+      case RoutineWait::Kind::EndOfFrame:
+        ready = endOfFrame && e.waitFrame == time_.frameCount;
+        break;
       case RoutineWait::Kind::None:
-      case RoutineWait::Kind::NextFrame: ready = !endOfFrame && time_.frameCount > e.waitFrame; break;
-      case RoutineWait::Kind::Seconds: ready = !endOfFrame && time_.time + 1e-9 >= e.waitStart + w.seconds; break;
-      case RoutineWait::Kind::Until: ready = !endOfFrame && w.condition && w.condition(); break;
-      case RoutineWait::Kind::Async: ready = !endOfFrame && (!w.operation || w.operation->isDone); break;
-      case RoutineWait::Kind::Routine: ready = !endOfFrame && !IsRoutineRunning({w.routineId}); break;
+      case RoutineWait::Kind::NextFrame:
+        ready = !endOfFrame && time_.frameCount > e.waitFrame;
+        break;
+      case RoutineWait::Kind::Seconds:
+        ready = !endOfFrame && time_.time + 1e-9 >= e.waitStart + w.seconds;
+        break;
+      case RoutineWait::Kind::Until:
+        ready = !endOfFrame && w.condition && w.condition();
+        break;
+      case RoutineWait::Kind::Async:
+        ready = !endOfFrame && (!w.operation || w.operation->isDone);
+        break;
+      case RoutineWait::Kind::Routine:
+        ready = !endOfFrame && !IsRoutineRunning({w.routineId});
+        break;
     }
     if (ready) ResumeRoutine(i);
   }
@@ -737,8 +783,9 @@ void Engine::CompactRoutines() {
   if (!routinesDirty_) return;
   bool anyRunning = std::any_of(routines_.begin(), routines_.end(), [](const auto& e) { return e.running; });
   if (anyRunning) return;
-  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& e) { return e.finished; }),
-                  routines_.end());
+  routines_.erase(
+      std::remove_if(routines_.begin(), routines_.end(), [](const auto& e) { return e.finished; }),
+      routines_.end());
   routinesDirty_ = false;
 }
 

@@ -257,6 +257,12 @@ class Engine {
 
   std::vector<Component*> frameList_;
   std::vector<Component*> physicsList_;
+  // The runnable flags of the lists' components, side by side: an idle pool costs a byte each.
+  std::vector<unsigned char> frameRunnable_;
+  std::vector<unsigned char> physicsRunnable_;
+  void SetRunnable(Component& c, bool runnable);
+  static void CompactStepList(std::vector<Component*>& list, std::vector<unsigned char>& runnable,
+                              int Component::*slot);
   bool frameListDirty_ = false;
   bool physicsListDirty_ = false;
   std::vector<Handle<Component>> startQueue_;
