@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -13,6 +14,13 @@
 #include "game/arena/SpawnManager.h"
 
 namespace game {
+
+namespace {
+// A zombie walking out gains about its speed each second; one standing in a packed crowd
+// gains nothing, and its remaining path stays the same for minutes.
+constexpr float kWalkOutProgress = 0.5f;
+constexpr double kWalkOutStall = 5.0;
+}  // namespace
 
 BACKLINE_COMPONENT(AIController) {
   type.Field("target", &AIController::target);
@@ -78,6 +86,8 @@ void AIController::OnSceneStart() {
 
 void AIController::OnActivate() {
   SetOutOfSpawnDestination();
+  walkOutBest = std::numeric_limits<float>::infinity();
+  walkOutGainedAt = GetEngine().GameTime();
   if (agent != nullptr) agent->autoBraking = false;
   isAttacking = false;
 }
@@ -115,6 +125,23 @@ bool AIController::DestinationReached() const {
   return agent->RemainingDistance() <= changePathDist;
 }
 
+// In a crowd packed round the player the crowd can cover the out-of-spawn point: the zombie
+// stands a few metres short of it with a complete path, pressed by its neighbours, and would
+// never turn to seek. Its path has stalled; it counts as out. One that keeps gaining ground
+// ends its walk at the point as before.
+bool AIController::WalkOutEnded() {
+  if (DestinationReached()) return true;
+  const double now = GetEngine().GameTime();
+  if (!agent->PathPending()) {
+    const float remaining = agent->RemainingDistance();
+    if (remaining < walkOutBest - kWalkOutProgress) {
+      walkOutBest = remaining;
+      walkOutGainedAt = now;
+    }
+  }
+  return now - walkOutGainedAt >= kWalkOutStall;
+}
+
 bool AIController::InAttackRange() const {
   return model != nullptr && glm::distance(model->Position(), AimPoint()) <= attackRange;
 }
@@ -124,7 +151,8 @@ void AIController::Attack() {
 }
 
 void AIController::OnPhysicsStep() {
-  if (agent == nullptr || !IsAlive() || !agent->Enabled() || !DestinationReached()) return;
+  if (agent == nullptr || !IsAlive() || !agent->Enabled()) return;
+  if (!(isOutOfSpawn ? DestinationReached() : WalkOutEnded())) return;
   SetTowardsPlayerDestination();
   isOutOfSpawn = true;
   if (!RetargetingRunning()) retargeting = StartRoutine("RecalculateAgentPath", RecalculateAgentPath());

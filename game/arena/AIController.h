@@ -78,6 +78,9 @@ class AIController : public engine::Component {
  private:
   void SetOutOfSpawnDestination();
   bool DestinationReached() const;
+  // The walk out of spawn ends at the out-of-spawn point; failing that, once the path there
+  // has gained less than kWalkOutProgress for kWalkOutStall seconds (the crowd stands on it).
+  bool WalkOutEnded();
   bool InAttackRange() const;
   void Attack();
   // Turns the model (about the vertical only) towards the aim point, at most the agent's
@@ -95,6 +98,8 @@ class AIController : public engine::Component {
   engine::SceneObject* model = nullptr;
   engine::RoutineHandle retargeting;
   bool agentTurnsModel = true;  // the agent's updateRotation as the scene gave it
+  float walkOutBest = 0;        // the shortest remaining path to the out-of-spawn point so far
+  double walkOutGainedAt = 0;   // scaled time at which it last shrank by kWalkOutProgress
 };
 
 }  // namespace game
