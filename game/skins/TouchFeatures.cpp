@@ -155,15 +155,19 @@ void TouchFeatures::OnShowcase(const engine::Touch& t) {
     case engine::TouchPhase::Cancelled:
       // A cancelled touch is over as an ended one is: kept, it would count as a second
       // finger and turn the next one-finger swipe into a pinch.
-      engine::RemoveFinger(ignoreTouchIDs, t.fingerId);
-      engine::RemoveFinger(activeTouchIDs, t.fingerId);
-      // The fingers left measure the pinch from here, so lifting one does not make the
-      // next move jump.
-      if (activeTouchIDs.size() >= 2) previousMagnitude = PinchDistance();
+      FingerLifted(t.fingerId);
       break;
     case engine::TouchPhase::Stationary:
       break;
   }
+}
+
+// A finger off the glass, wherever it was: it neither steers nor is ignored any more, and the
+// fingers left measure the pinch from here, so lifting one does not make the next move jump.
+void TouchFeatures::FingerLifted(int fingerId) {
+  engine::RemoveFinger(ignoreTouchIDs, fingerId);
+  engine::RemoveFinger(activeTouchIDs, fingerId);
+  if (activeTouchIDs.size() >= 2) previousMagnitude = PinchDistance();
 }
 
 void TouchFeatures::Elsewhere(const engine::Touch& t) {
@@ -173,9 +177,7 @@ void TouchFeatures::Elsewhere(const engine::Touch& t) {
       break;
     case engine::TouchPhase::Ended:
     case engine::TouchPhase::Cancelled:
-      engine::RemoveFinger(ignoreTouchIDs, t.fingerId);
-      engine::RemoveFinger(activeTouchIDs, t.fingerId);
-      if (activeTouchIDs.size() >= 2) previousMagnitude = PinchDistance();
+      FingerLifted(t.fingerId);
       break;
     case engine::TouchPhase::Moved:
     case engine::TouchPhase::Stationary:

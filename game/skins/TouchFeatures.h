@@ -78,6 +78,7 @@ class TouchFeatures : public engine::Component {
   float PinchDistance();
   void OnShowcase(const engine::Touch& touch);
   void Elsewhere(const engine::Touch& touch);
+  void FingerLifted(int fingerId);
 
   engine::FingerSlots slots{kDirectSlots};
   engine::PointerEvent pointerEventData;
